@@ -1,0 +1,36 @@
+// Minimal PNG reading and writing for the tools: 8-bit indexed images with a palette (the
+// pictures, the capture's frames) and 8-bit RGB (contact sheets). Built on zlib.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;                 // width × height palette indices
+  std::vector<std::array<std::uint8_t, 3>> palette;  // up to 256 entries, 8-bit components
+  // Pixel aspect ratio to record (pHYs), e.g. 5:6 for a 320×200 frame shown at 4:3; 0 = none.
+  int aspectX = 0, aspectY = 0;
+};
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width × height × 3
+};
+
+// Encode to PNG bytes. zlibLevel: 0 (stored) to 9.
+std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel = 6);
+std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel = 6);
+
+// Decode an 8-bit (or smaller bit depth) indexed PNG, non-interlaced. On failure returns false
+// and says why in `error`.
+bool DecodeIndexedPng(const std::vector<std::uint8_t>& bytes, IndexedImage& image,
+                      std::string& error);
+
+}  // namespace tools
