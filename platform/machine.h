@@ -40,6 +40,8 @@ namespace platform {
 
 class Pic;
 class Pit;
+class DosServices;
+class BiosServices;
 class Vga;
 class Keyboard;
 class UltraSound;
@@ -165,13 +167,11 @@ class Machine final : public Io {
 
   // Called by the devices and services.
   void AdvanceTo(Time t);  // deliver every event up to t, then stand at t
+  [[noreturn]] void End(int returnCode);  // the program's end through DOS
   void EmitEvent(std::string_view name,
                  std::initializer_list<std::pair<std::string_view, std::int64_t>> fields);
 
  private:
-  class DosImpl;
-  class BiosImpl;
-
   Time NextEventTime() const;
   void DeliverEventsAt(Time t);
   void DeliverInterrupts();
@@ -186,8 +186,8 @@ class Machine final : public Io {
   std::unique_ptr<Vga> vga_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<UltraSound> card_;
-  std::unique_ptr<DosImpl> dos_;
-  std::unique_ptr<BiosImpl> bios_;
+  std::unique_ptr<DosServices> dos_;
+  std::unique_ptr<BiosServices> bios_;
   Frontend* frontend_ = nullptr;
 
   std::vector<std::pair<FarPtr, std::function<void()>>> handlers_;

@@ -11,7 +11,7 @@ Time Pit::NextFire() const {
 
 std::uint16_t Pit::CurrentCount() const {
   if (!counting_) return static_cast<std::uint16_t>(divisor_);
-  const __int128 elapsed = static_cast<__int128>(clock_.Now() - epoch_) * kInputHz / kSecond;
+  const Wide elapsed = static_cast<Wide>(clock_.Now() - epoch_) * kInputHz / kSecond;
   const std::uint32_t into = static_cast<std::uint32_t>(elapsed % divisor_);
   return static_cast<std::uint16_t>(divisor_ - into);
 }

@@ -9,6 +9,9 @@ namespace platform {
 
 using Time = std::int64_t;  // emulated nanoseconds since power-on
 
+// Products of event counts, periods and nanoseconds need more than 64 bits on the way.
+__extension__ typedef __int128 Wide;
+
 inline constexpr Time kMicrosecond = 1'000;
 inline constexpr Time kMillisecond = 1'000'000;
 inline constexpr Time kSecond = 1'000'000'000;
@@ -17,7 +20,7 @@ inline constexpr Time kSecond = 1'000'000'000;
 // periodNumerator / periodDenominator seconds; rounded down to the nanosecond.
 constexpr Time EventTime(Time epoch, std::int64_t k, std::int64_t periodNumerator,
                          std::int64_t periodDenominator) {
-  const __int128 ns = static_cast<__int128>(k) * periodNumerator * kSecond / periodDenominator;
+  const Wide ns = static_cast<Wide>(k) * periodNumerator * kSecond / periodDenominator;
   return epoch + static_cast<Time>(ns);
 }
 
@@ -25,8 +28,8 @@ constexpr Time EventTime(Time epoch, std::int64_t k, std::int64_t periodNumerato
 constexpr std::int64_t FirstEventAtOrAfter(Time epoch, Time t, std::int64_t periodNumerator,
                                            std::int64_t periodDenominator) {
   if (t <= epoch) return 0;
-  const __int128 span = static_cast<__int128>(t - epoch) * periodDenominator;
-  const __int128 unit = static_cast<__int128>(periodNumerator) * kSecond;
+  const Wide span = static_cast<Wide>(t - epoch) * periodDenominator;
+  const Wide unit = static_cast<Wide>(periodNumerator) * kSecond;
   std::int64_t k = static_cast<std::int64_t>(span / unit);
   while (EventTime(epoch, k, periodNumerator, periodDenominator) < t) ++k;
   while (k > 0 && EventTime(epoch, k - 1, periodNumerator, periodDenominator) >= t) --k;
