@@ -1,0 +1,42 @@
+// The machine's sound as one track at one rate, for files (WAV, video).
+//
+// The card's output rate follows its number of active voices, so the stream can change rate:
+// the card powers up with 14 voices (44,100 Hz) and the program sets 20 (30,870 Hz). The
+// track takes the rate of the first block that is not silent; silence before it is counted in
+// time and laid down at that rate, so the track stays aligned with emulated time. A later rate
+// change with sound in it is resampled linearly to the track's rate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace tools {
+
+class AudioTrack {
+ public:
+  // Receives the track's frames (interleaved stereo) as they are settled.
+  using Output = std::function<void(const std::int16_t* samples, std::size_t frames)>;
+  explicit AudioTrack(Output output) : output_(std::move(output)) {}
+
+  void Add(const platform::AudioBlock& block);
+  // Settle the track up to emulated time `end` (silence when no sound ever came).
+  void Finish(platform::Time end);
+
+  double rate() const { return rate_; }
+  std::uint64_t frames() const { return written_; }
+
+ private:
+  void Silence(std::uint64_t frames);
+  void Emit(const std::int16_t* samples, std::size_t frames);
+
+  Output output_;
+  double rate_ = 0;              // 0 until the first sound
+  double lastRate_ = 0;          // of the last block seen
+  std::uint64_t written_ = 0;    // frames handed to the output
+  double resamplePosition_ = 0;  // for rate changes: position in the incoming stream
+};
+
+}  // namespace tools
