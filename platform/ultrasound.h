@@ -13,8 +13,8 @@
 // takes effect, so every write lands on its exact output frame. Rendered frames are handed to
 // the AudioSink on Flush() and before the output rate changes.
 //
-// (The register table, the voice and ramp rules and the list of what is not emulated are in
-// ultrasound.cpp.)
+// (The register table and the list of what is not emulated are in ultrasound.cpp, the voice
+// and ramp rules in ultrasound_voice.h.)
 #pragma once
 
 #include <cstdint>
