@@ -1,0 +1,159 @@
+#include "effects/lissajous.h"
+
+#include <cstring>
+
+namespace effects {
+namespace {
+
+constexpr int kDots = 1000;
+constexpr std::uint16_t kYIndexBase = 5000;
+constexpr int kMinX = 2, kMaxX = 317;  // the stamp then reaches columns 0..319
+constexpr int kMinY = 2, kMaxY = 197;  // and rows 0..199
+
+show::Point AnchorPoint(const show::ShowState& state, CurveAnchor anchor) {
+  switch (anchor) {
+    case CurveAnchor::Anchor0:
+      return state.anchors[0];
+    case CurveAnchor::Anchor1:
+      return state.anchors[1];
+    case CurveAnchor::Anchor2:
+      return state.anchors[2];
+    case CurveAnchor::Anchor3:
+      return state.anchors[3];
+    case CurveAnchor::Centre0:
+      return state.centreAnchors[0];
+    case CurveAnchor::Centre1:
+      return state.centreAnchors[1];
+  }
+  return {};
+}
+
+std::int16_t Term(const CurveTerm& term, std::int16_t phase, long double offset = 0) {
+  return static_cast<std::int16_t>(
+      gfx::SineTerm(term.f, phase, term.divisor, term.amplitude, offset));
+}
+
+int Sample(show::AreaView wave, std::uint16_t index) {
+  return static_cast<std::int8_t>(wave[index]);
+}
+
+// ⌊factor × amplitude / 512⌋ + centre: a 32-bit product, an arithmetic shift, a 16-bit sum.
+int Coordinate(int factor, std::int16_t amplitude, std::int16_t centre) {
+  return static_cast<std::int16_t>(((factor * amplitude) >> 9) + centre);
+}
+
+void Stamp(show::AreaView back, std::uint16_t at, const CurveRow& row) {
+  for (const StampPixel& pixel : DotStamp) {
+    std::uint8_t& target = back[static_cast<std::uint16_t>(at + pixel.offset)];
+    const std::uint8_t value = row.stamp.rings[pixel.ring];
+    target = row.stamp.kind == StampKind::Set ? value : static_cast<std::uint8_t>(target + value);
+  }
+}
+
+void StoreParameters(show::ShowState& state, const CurveParameters& parameters) {
+  state.curveAmpX = parameters.ampX;
+  state.curveAmpY = parameters.ampY;
+  state.curveCentreX = parameters.centreX;
+  state.curveCentreY = parameters.centreY;
+}
+
+std::uint16_t CurvePhase(const show::ShowState& state, const CurveRow& row) {
+  return static_cast<std::uint16_t>(state.phaseA + row.phaseOffset);
+}
+
+void CurvesAB(show::Arena& arena) {
+  show::ShowState& state = arena.state();
+  for (const CurveRow& row : CurveTableAB) {
+    const std::uint16_t q = CurvePhase(state, row);
+    const CurveParameters parameters = CurveParametersAB(row, state, q);
+    StoreParameters(state, parameters);
+    DrawCurve(arena.BackBuffer(), arena.WaveBuffer(), row, q, parameters);
+  }
+}
+
+void CurvesCD(show::Arena& arena) {
+  show::ShowState& state = arena.state();
+  for (std::size_t i = 0; i < CurveTableCD.size(); ++i) {
+    const CurveRow& row = CurveTableCD[i];
+    const std::uint16_t q = CurvePhase(state, row);
+    CurveParameters parameters = CurveCentre(row, state, q);
+    parameters.ampX = parameters.ampY = state.orbitPhases[i];
+    StoreParameters(state, parameters);
+    DrawCurve(arena.BackBuffer(), arena.WaveBuffer(), row, q, parameters);
+  }
+}
+
+// BackBuffer 0..63,999 from sourcePicture, or black when it names none; 64,000.. untouched.
+void Background(show::Arena& arena) {
+  std::uint8_t* back = arena.BackBuffer().data();
+  const show::AreaView source = arena.PictureArea(arena.state().sourcePicture);
+  if (!source.valid()) {
+    std::memset(back, 0, show::kPictureBytes);
+  } else {
+    std::memmove(back, source.data(), show::kPictureBytes);  // BackBuffer onto itself is legal
+  }
+}
+
+}  // namespace
+
+CurveParameters CurveCentre(const CurveRow& row, const show::ShowState& state, std::uint16_t q) {
+  const auto phase = static_cast<std::int16_t>(q);
+  const show::Point anchor = AnchorPoint(state, row.centre.anchor);
+  CurveParameters parameters;
+  parameters.centreX = Term(row.centre.x, phase, anchor.x);
+  parameters.centreY = Term(row.centre.y, phase, anchor.y);
+  return parameters;
+}
+
+CurveParameters CurveParametersAB(const CurveRow& row, const show::ShowState& state,
+                                  std::uint16_t q) {
+  const auto phase = static_cast<std::int16_t>(q);
+  CurveParameters parameters = CurveCentre(row, state, q);
+  parameters.ampX = Term(row.ampX, phase);
+  parameters.ampY = Term(row.ampY, phase);
+  return parameters;
+}
+
+void DrawCurve(show::AreaView back, show::AreaView wave, const CurveRow& row, std::uint16_t q,
+               const CurveParameters& parameters) {
+  const auto yPhase = static_cast<std::uint16_t>(row.yIndex == YIndex::PlusQ ? q : -q);
+  const auto q2 = static_cast<std::uint16_t>(2 * q);
+  for (int c = kDots; c >= 1; --c) {
+    const auto xIndex = static_cast<std::uint16_t>(c + q);
+    // Curve 5's second sample is added at full width (x −200..200, y −201..199), not wrapped
+    // at 8 bits: the curve stays the sum of two sines, with no jumps where the sum passes 127.
+    int sx = Sample(wave, xIndex);
+    if (row.twoSamples) sx += Sample(wave, static_cast<std::uint16_t>(c + q2));
+    const int x = Coordinate(sx, parameters.ampX, parameters.centreX);
+    if (x < kMinX || x > kMaxX) continue;
+    const auto yIndex = static_cast<std::uint16_t>(kYIndexBase - c + yPhase);
+    int fy = ~Sample(wave, yIndex);  // the complement, −sy − 1: intended
+    if (row.twoSamples) fy += Sample(wave, static_cast<std::uint16_t>(kYIndexBase - c + q2));
+    const int y = Coordinate(fy, parameters.ampY, parameters.centreY);
+    if (y < kMinY || y > kMaxY) continue;
+    Stamp(back, static_cast<std::uint16_t>(show::kPictureWidth * y + x), row);
+  }
+}
+
+void LissajousDotsA(show::Arena& arena) {
+  CurvesAB(arena);
+  show::CopyBackBufferToScreen(arena);
+}
+
+void LissajousDotsB(show::Arena& arena) {
+  std::memcpy(arena.BackBuffer().data(), arena.SymbolImage().data(), show::kPictureBytes);
+  CurvesAB(arena);
+}
+
+void LissajousDotsC(show::Arena& arena) {
+  Background(arena);
+  CurvesCD(arena);
+  show::CopyBackBufferToScreen(arena);
+}
+
+void LissajousDotsD(show::Arena& arena) {
+  Background(arena);
+  CurvesCD(arena);
+}
+
+}  // namespace effects

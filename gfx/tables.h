@@ -1,0 +1,32 @@
+// The lookup tables the picture effects index instead of computing sines per pixel.
+//
+//   RowOffsets            301 words in the data area: entry y = 320 × y modulo 65,536
+//   WaveBuffer, byte form 65,536 signed bytes, sin(v / 50) × 100 (Lissajous dot trails)
+//   WaveBuffer, word form 32,768 signed little-endian words, sin(v / D) × A, 50 whole periods
+//                         over the buffer (sine warps)
+//   RippleTable           64,384 bytes over ModuleImage, (sin(v / 30) + 1) × 16, 0..32 (ripple)
+//
+// The builders run between frames (start-up, scene changes); each entry is one evaluation
+// by the float-formula rule (gfx/x87.h). The byte and word forms share WaveBuffer: each
+// builder writes from offset 0 and leaves its last element alone, so byte 65,535 is never
+// written, and word 32,767 keeps whatever those two bytes hold.
+#pragma once
+
+#include "show/arena.h"
+
+namespace gfx {
+
+void BuildRowOffsets(show::Arena& arena);
+void BuildSineBytes(show::Arena& arena);
+void BuildSineWords(show::Arena& arena);
+// Overwrites the module's bytes: only after the player has read the module.
+void BuildRippleTable(show::Arena& arena);
+
+// The word of the word form at byte offset `offset` (little-endian; the second byte's offset
+// wraps at 65,536 like any other).
+inline std::int16_t WaveWord(show::AreaView wave, std::uint16_t offset) {
+  const auto high = static_cast<std::uint16_t>(offset + 1);
+  return static_cast<std::int16_t>(wave[offset] | (wave[high] << 8));
+}
+
+}  // namespace gfx
