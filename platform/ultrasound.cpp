@@ -184,6 +184,13 @@ void WriteVoice(Voice& voice, std::uint8_t r, std::uint16_t value) {
   }
 }
 
+std::uint16_t High(std::int32_t position) {
+  return static_cast<std::uint16_t>(position >> 16);
+}
+std::uint16_t Low(std::int32_t position) {
+  return static_cast<std::uint16_t>(position & 0xFFFF);
+}
+
 std::uint16_t ReadVoice(const Voice& voice, std::uint8_t r) {
   switch (r) {
     case 0x00:
@@ -191,13 +198,13 @@ std::uint16_t ReadVoice(const Voice& voice, std::uint8_t r) {
     case 0x01:
       return voice.frequency;
     case 0x02:
-      return static_cast<std::uint16_t>(voice.loopStart >> 16);
+      return High(voice.loopStart);
     case 0x03:
-      return static_cast<std::uint16_t>(voice.loopStart & 0xFFFF);
+      return Low(voice.loopStart);
     case 0x04:
-      return static_cast<std::uint16_t>(voice.loopEnd >> 16);
+      return High(voice.loopEnd);
     case 0x05:
-      return static_cast<std::uint16_t>(voice.loopEnd & 0xFFFF);
+      return Low(voice.loopEnd);
     case 0x06:
       return voice.rampRate;
     case 0x07:
@@ -207,9 +214,9 @@ std::uint16_t ReadVoice(const Voice& voice, std::uint8_t r) {
     case 0x09:
       return static_cast<std::uint16_t>(voice.volume << 4);
     case 0x0A:
-      return static_cast<std::uint16_t>(voice.position >> 16);
+      return High(voice.position);
     case 0x0B:
-      return static_cast<std::uint16_t>(voice.position & 0xFFFF);
+      return Low(voice.position);
     case 0x0C:
       return voice.pan;
     case 0x0D:
