@@ -5,7 +5,7 @@
 namespace platform {
 
 DosServices::DosServices(Machine& machine, std::uint32_t freeBytes) : machine_(machine) {
-  const std::uint32_t paragraphs = std::min<std::uint32_t>(freeBytes / 16, 0x9000);
+  const std::uint32_t paragraphs = std::min<std::uint32_t>(freeBytes / 16, kMemoryTop - kLowestSegment);
   programSegment_ = static_cast<std::uint16_t>(kMemoryTop - paragraphs);
   blocks_.push_back({programSegment_, paragraphs, false});
 }
@@ -74,8 +74,9 @@ std::uint16_t DosServices::Allocate(std::uint16_t paragraphs) {
     Block& block = blocks_[i];
     if (!block.free || block.paragraphs < paragraphs) continue;
     block.free = false;
+    const std::uint16_t segment = block.segment;
     if (block.paragraphs >= paragraphs + 1u) Split(static_cast<int>(i), paragraphs);
-    return block.segment;
+    return segment;
   }
   lastError_ = kErrorNotEnoughMemory;
   return 0;
