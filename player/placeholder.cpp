@@ -1,1 +1,0 @@
-// (filled in as the player routines land)
