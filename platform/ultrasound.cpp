@@ -101,21 +101,6 @@ constexpr unsigned kWordVoiceRegisters = 0x0E3E;
 constexpr std::uint8_t kIrqPendingRead = 0x40;  // 41h/49h read: an interrupt is pending
 constexpr std::uint8_t kNoVoiceIrq = 0xE0;      // 8Fh: no wave or ramp interrupt pending
 
-// Reset register 4Ch.
-struct ResetControl {
-  static constexpr std::uint8_t kRunning = 0x01;    // 0 = held in reset
-  static constexpr std::uint8_t kDacEnable = 0x02;  // 0 = output silent
-  static constexpr std::uint8_t kIrqEnable = 0x04;  // master interrupt enable (not emulated)
-};
-
-// Mix control, port +0.
-struct MixControl {
-  static constexpr std::uint8_t kLineInOff = 0x01;
-  static constexpr std::uint8_t kLineOutOff = 0x02;
-  static constexpr std::uint8_t kMicOn = 0x04;
-  static constexpr std::uint8_t kLatches = 0x08;
-};
-
 constexpr std::int64_t kVoiceSlotsPerSecond = 617'400;
 constexpr int kMinActiveVoices = 14;
 constexpr int kBlockFrames = 4096;  // frames rendered before they go to the sink at the latest

@@ -31,6 +31,20 @@ class UltraSound final : public PortDevice {
   static constexpr std::uint16_t kDefaultBase = 0x220;
   static constexpr std::uint32_t kMemoryBytes = 1u << 20;
 
+  // Reset, register 4Ch.
+  struct ResetControl {
+    static constexpr std::uint8_t kRunning = 0x01;    // 0 = held in reset (power-on)
+    static constexpr std::uint8_t kDacEnable = 0x02;  // 0 = output silent
+    static constexpr std::uint8_t kIrqEnable = 0x04;  // master interrupt enable (not emulated)
+  };
+  // Mix control, port base + 0.
+  struct MixControl {
+    static constexpr std::uint8_t kLineInOff = 0x01;
+    static constexpr std::uint8_t kLineOutOff = 0x02;  // output muted
+    static constexpr std::uint8_t kMicOn = 0x04;
+    static constexpr std::uint8_t kLatches = 0x08;  // interrupt and DMA latches (not emulated)
+  };
+
   explicit UltraSound(const Clock& clock, std::uint16_t base = kDefaultBase);
   ~UltraSound() override;
 
