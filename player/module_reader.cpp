@@ -1,0 +1,157 @@
+#include "player/module_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "player/sample_upload.h"
+
+namespace player {
+namespace {
+
+// Module layout, 31-sample form: title (20), 31 sample records of 30 bytes, song length (950),
+// restart position (951), order table (952..1079), signature (1080..1083), patterns from 1084,
+// then the sample data. The 15-sample form has 15 records, its song length at 470, restart at
+// 471, orders at 472..599 and patterns from 600, always 4 channels.
+constexpr int kRecordsAt = 20;
+constexpr int kRecordBytes = 30;
+constexpr int kSignatureAt = 1080;
+constexpr int kShortHeaderBytes = 600;
+
+struct Signature {
+  char text[4];
+  std::uint16_t channelCount;
+  std::uint16_t volumeScale;
+};
+
+// "M.K.FLT46CHN8CHNOCTA" as five signatures; the first match decides.
+constexpr Signature kSignatureTable[] = {
+    {{'M', '.', 'K', '.'}, 4, 64}, {{'F', 'L', 'T', '4'}, 4, 64}, {{'6', 'C', 'H', 'N'}, 6, 48},
+    {{'8', 'C', 'H', 'N'}, 8, 32}, {{'O', 'C', 'T', 'A'}, 8, 32},
+};
+
+std::uint16_t BigEndianWord(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+const Signature* MatchSignature(const PlayerState& state) {
+  for (const Signature& signature : kSignatureTable) {
+    if (std::memcmp(&state.ModuleHeader[kSignatureAt], signature.text, 4) == 0) return &signature;
+  }
+  return nullptr;
+}
+
+// Steps 1 to 4: the header, the module's form and its song.
+void ReadHeader(PlayerState& state) {
+  state.volumeScale = 64;
+  ReadModuleBytes(state, state.ModuleHeader.data(), kHeaderBytes);
+  state.channelCount = 4;
+  int songAt = 950;
+  if (const Signature* signature = MatchSignature(state)) {
+    state.channelCount = signature->channelCount;
+    state.volumeScale = signature->volumeScale;
+    state.sampleCount = 31;
+  } else {
+    state.sampleCount = 15;
+    state.moduleReadPos = 0;
+    ReadModuleBytes(state, state.ModuleHeader.data(), kShortHeaderBytes);
+    songAt = 470;
+  }
+  state.songLength = state.ModuleHeader[songAt];
+  state.restartPosition = state.ModuleHeader[songAt + 1];
+  std::copy_n(&state.ModuleHeader[songAt + 2], kOrderEntries, state.OrderTable.begin());
+}
+
+// Steps 5 to 7. Every order byte counts, also those beyond the song length.
+bool ReadPatterns(PlayerState& state, const DosMemory& dos) {
+  const int highest = *std::max_element(state.OrderTable.begin(), state.OrderTable.end());
+  state.patternCount = static_cast<std::uint16_t>(highest + 1);
+  state.patternBytes = static_cast<std::uint32_t>(state.patternCount) * kRowsPerPattern *
+                       kNoteBytes * state.channelCount;
+  const auto paragraphs = static_cast<std::uint16_t>(state.patternBytes / 16);
+  state.patternSegment = dos.dos.Allocate(paragraphs);
+  if (state.patternSegment == 0) return false;
+  state.PatternMemory = dos.Block(state.patternSegment);
+  // Copied in 64 KB pieces, each as 65,535 bytes and one more (a 16-bit count), then the rest.
+  std::uint32_t left = state.patternBytes;
+  std::uint8_t* at = state.PatternMemory;
+  for (; left >= 65536; left -= 65536, at += 65536) {
+    ReadModuleBytes(state, at, 65535);
+    ReadModuleBytes(state, at + 65535, 1);
+  }
+  ReadModuleBytes(state, at, left);
+  return true;
+}
+
+// Step 10 for one record.
+void ReadSample(PlayerState& state, const Gf1& card, int i) {
+  const std::uint8_t* record = &state.ModuleHeader[kRecordsAt + kRecordBytes * i];
+  SampleEntry& entry = state.SampleTable[i];
+  entry.sampleLength = 0;
+  const std::uint16_t words = BigEndianWord(record + 22);
+  if (words > 2) {
+    // A sample longer than 16,383 words does not fit the 64 KB StagingBuffer nor the 16-bit
+    // sampleLength: its first 16,383 words are kept, the rest of its bytes passed over.
+    const std::uint16_t kept = std::min(words, kMaxSampleWords);
+    entry.sampleLength = static_cast<std::uint16_t>(4 * kept);
+    UploadSample(state, card, i, kept);
+    state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + 2 * (words - kept));
+  } else {
+    state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + 2 * words);
+  }
+  entry.sampleFinetune = record[24];
+  entry.sampleVolume = record[25];
+  std::uint16_t loopStart = BigEndianWord(record + 26);
+  std::uint16_t loopLength = BigEndianWord(record + 28);
+  if (state.sampleCount == 31) {
+    loopStart = static_cast<std::uint16_t>(2 * loopStart);
+    loopLength = static_cast<std::uint16_t>(2 * loopLength);
+  }
+  // Source bytes compared with converted bytes, as they are; 16-bit throughout.
+  if (static_cast<std::uint16_t>(loopStart + loopLength) > entry.sampleLength) {
+    loopLength = static_cast<std::uint16_t>(entry.sampleLength - loopStart);
+  }
+  entry.sampleLoopStart = loopStart;
+  entry.sampleLoopLength = loopLength;
+}
+
+}  // namespace
+
+// The read position is 16-bit: a module can span at most the 64 KB window, and counts that
+// run past its end wrap to its start.
+void ReadModuleBytes(PlayerState& state, std::uint8_t* destination, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    destination[i] = state.moduleImage[static_cast<std::uint16_t>(state.moduleReadPos + i)];
+  }
+  state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + count);
+}
+
+bool LoadModule(PlayerState& state, const Gf1& card, const DosMemory& dos) {
+  ReadHeader(state);
+  bool loaded = ReadPatterns(state, dos);
+  if (loaded) {
+    state.stagingSegment = dos.dos.Allocate(kStagingParagraphs);
+    loaded = state.stagingSegment != 0;
+  }
+  if (loaded) {
+    state.StagingBuffer = dos.Block(state.stagingSegment);
+    state.dramWriteAddress = 0;
+    for (int i = 0; i < state.sampleCount; ++i) ReadSample(state, card, i);
+    dos.dos.Free(state.stagingSegment);
+    state.stagingSegment = 0;
+    state.StagingBuffer = nullptr;
+  }
+  // Nothing is released on failure: the program ends and DOS takes its memory back.
+  state.errorCode = loaded ? 0 : kErrorNotEnoughMemory;
+  state.moduleImage = nullptr;  // ModuleImage becomes the show's RippleTable
+  SetPanning(state, card);
+  return loaded;
+}
+
+void FreePatterns(PlayerState& state, platform::Dos& dos) {
+  if (state.patternSegment == 0) return;
+  dos.Free(state.patternSegment);
+  state.patternSegment = 0;
+  state.PatternMemory = nullptr;
+}
+
+}  // namespace player
