@@ -1,0 +1,131 @@
+#include "tools/capture/capture_frontend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/common/frame_image.h"
+#include "tools/common/png.h"
+
+namespace tools {
+namespace {
+
+std::string FrameName(const std::string& dir, std::int64_t index, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(index), extension);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+bool MakeDir(const std::string& dir, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(dir, code);
+  if (code) {
+    error = dir + ": cannot create the folder: " + code.message();
+    return false;
+  }
+  return true;
+}
+
+double WallSeconds() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+CaptureFrontend::CaptureFrontend(const CaptureOptions& options) : options_(options) {}
+
+bool CaptureFrontend::Fail(const std::string& message) {
+  if (error_.empty()) error_ = message;
+  return false;
+}
+
+bool CaptureFrontend::Open() {
+  std::string error;
+  if (!options_.framesDir.empty() && !MakeDir(options_.framesDir, error)) return Fail(error);
+  if (!options_.textDir.empty() && !MakeDir(options_.textDir, error)) return Fail(error);
+  if (!options_.wavPath.empty()) {
+    wav_ = std::make_unique<WavFile>();
+    if (!wav_->Open(options_.wavPath)) return Fail(wav_->error());
+  }
+  track_ = std::make_unique<AudioTrack>([this](const std::int16_t* samples, std::size_t frames) {
+    if (wav_ && !wav_->Append(samples, frames)) Fail(wav_->error());
+  });
+  if (!options_.eventsPath.empty()) {
+    events_ = std::make_unique<OutputFile>();
+    if (!events_->Open(options_.eventsPath)) return Fail(events_->error());
+  }
+  progressWall_ = WallSeconds();
+  return true;
+}
+
+bool CaptureFrontend::Finish(platform::Time end) {
+  if (options_.progress) std::fputc('\n', stderr);
+  track_->Finish(end);
+  if (wav_ && !wav_->Close(static_cast<std::uint32_t>(track_->rate() + 0.5))) {
+    return Fail(wav_->error());
+  }
+  if (events_ && !events_->Commit()) return Fail(events_->error());
+  return error_.empty();
+}
+
+void CaptureFrontend::WriteFramePng(const platform::ScannedFrame& frame) {
+  if (frame.index < options_.firstFrame) return;
+  if (options_.lastFrame >= 0 && frame.index > options_.lastFrame) return;
+  std::string error;
+  if (!WriteWholeFile(FrameName(options_.framesDir, frame.index, "png"),
+                      EncodePng(FrameImage(frame), 1), error)) {
+    Fail(error);
+  }
+}
+
+void CaptureFrontend::WriteTextFrame(const platform::ScannedFrame& frame) {
+  if (frame.mode != platform::kTextMode) return;
+  // Only the characters count: a page whose attributes alone changed reads the same.
+  std::vector<std::uint8_t> cells(frame.text.begin(), frame.text.end());
+  if (cells == lastText_) return;
+  lastText_ = cells;
+  const std::string text = TextFrameUtf8(frame);
+  std::string error;
+  if (!WriteWholeFile(FrameName(options_.textDir, frame.index, "txt"),
+                      std::vector<std::uint8_t>(text.begin(), text.end()), error)) {
+    Fail(error);
+  }
+}
+
+void CaptureFrontend::ShowProgress(const platform::ScannedFrame& frame) {
+  const double now = WallSeconds();
+  if (now - progressWall_ < 0.1) return;
+  progressWall_ = now;
+  std::fprintf(stderr, "\r  %7.2f s emulated, frame %6lld", platform::ToSeconds(frame.time),
+               static_cast<long long>(frame.index));
+  std::fflush(stderr);
+}
+
+void CaptureFrontend::Frame(const platform::ScannedFrame& frame) {
+  if (!options_.framesDir.empty()) WriteFramePng(frame);
+  if (!options_.textDir.empty()) WriteTextFrame(frame);
+  if (options_.progress) ShowProgress(frame);
+}
+
+void CaptureFrontend::Event(const platform::MachineEvent& event) {
+  if (!events_) return;
+  char head[96];
+  std::snprintf(head, sizeof head, "{\"t\":%.6f,\"frame\":%lld,\"event\":\"",
+                platform::ToSeconds(event.time), static_cast<long long>(event.frame));
+  std::string line = head + event.name + "\"";
+  for (const auto& [key, value] : event.fields) {
+    line += ",\"" + key + "\":" + std::to_string(value);
+  }
+  line += "}\n";
+  if (!events_->Write(line)) Fail(events_->error());
+}
+
+void CaptureFrontend::Console(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+void CaptureFrontend::Audio(const platform::AudioBlock& block) { track_->Add(block); }
+
+}  // namespace tools

@@ -1,0 +1,61 @@
+// The headless frontend: runs the machine as fast as the CPU allows and writes what it hands
+// out to files (frames as PNG, text frames as UTF-8, the sound as WAV, the events as JSON
+// lines).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "tools/common/audio_track.h"
+#include "tools/common/output_file.h"
+#include "tools/common/wav_file.h"
+
+namespace tools {
+
+struct CaptureOptions {
+  std::string framesDir;
+  std::int64_t firstFrame = 0, lastFrame = -1;  // inclusive; -1 = to the end
+  std::string textDir;
+  std::string wavPath;
+  std::string eventsPath;
+  std::vector<double> escTimes;  // seconds
+  std::optional<double> until;   // seconds
+  std::uint32_t memoryKb = 620;
+  bool progress = false;
+};
+
+class CaptureFrontend final : public platform::Frontend {
+ public:
+  explicit CaptureFrontend(const CaptureOptions& options);
+
+  // Create the output files; false with the reason in error().
+  bool Open();
+  // Finish every file at emulated time `end`; false with the reason in error().
+  bool Finish(platform::Time end);
+  const std::string& error() const { return error_; }
+
+  void Frame(const platform::ScannedFrame& frame) override;
+  void Event(const platform::MachineEvent& event) override;
+  void Console(std::string_view text) override;
+  void Audio(const platform::AudioBlock& block) override;
+
+ private:
+  bool Fail(const std::string& message);
+  void WriteFramePng(const platform::ScannedFrame& frame);
+  void WriteTextFrame(const platform::ScannedFrame& frame);
+  void ShowProgress(const platform::ScannedFrame& frame);
+
+  const CaptureOptions& options_;
+  std::string error_;
+  std::unique_ptr<WavFile> wav_;
+  std::unique_ptr<AudioTrack> track_;
+  std::unique_ptr<OutputFile> events_;
+  std::vector<std::uint8_t> lastText_;
+  double progressWall_ = 0;
+};
+
+}  // namespace tools
