@@ -1,5 +1,6 @@
 #include "effects/lissajous.h"
 
+#include <array>
 #include <cstring>
 
 namespace effects {
@@ -42,11 +43,40 @@ int Coordinate(int factor, std::int16_t amplitude, std::int16_t centre) {
   return static_cast<std::int16_t>(((factor * amplitude) >> 9) + centre);
 }
 
-void Stamp(show::AreaView back, std::uint16_t at, const CurveRow& row) {
-  for (const StampPixel& pixel : DotStamp) {
-    std::uint8_t& target = back[static_cast<std::uint16_t>(at + pixel.offset)];
-    const std::uint8_t value = row.stamp.rings[pixel.ring];
-    target = row.stamp.kind == StampKind::Set ? value : static_cast<std::uint8_t>(target + value);
+// The stamp's 13 values in DotStamp order.
+using StampValues = std::array<std::uint8_t, DotStamp.size()>;
+
+StampValues ExpandStamp(const DotStampValues& stamp) {
+  StampValues values{};
+  for (std::size_t i = 0; i < DotStamp.size(); ++i) values[i] = stamp.rings[DotStamp[i].ring];
+  return values;
+}
+
+template <StampKind kKind>
+void Stamp(show::AreaView back, std::uint16_t at, const StampValues& values) {
+  for (std::size_t i = 0; i < DotStamp.size(); ++i) {
+    std::uint8_t& target = back[static_cast<std::uint16_t>(at + DotStamp[i].offset)];
+    target = kKind == StampKind::Set ? values[i] : static_cast<std::uint8_t>(target + values[i]);
+  }
+}
+
+// The dot rule over c = 1,000 down to 1 (see the header).
+template <StampKind kKind, bool kTwoSamples>
+void DrawDots(show::AreaView back, show::AreaView wave, std::uint16_t q, std::uint16_t yPhase,
+              const CurveParameters& parameters, const StampValues& values) {
+  const auto q2 = static_cast<std::uint16_t>(2 * q);
+  for (int c = kDots; c >= 1; --c) {
+    // Curve 5's second sample is added at full width (x −200..200, y −201..199), not wrapped
+    // at 8 bits: the curve stays the sum of two sines, with no jumps where the sum passes 127.
+    int sx = Sample(wave, static_cast<std::uint16_t>(c + q));
+    if (kTwoSamples) sx += Sample(wave, static_cast<std::uint16_t>(c + q2));
+    const int x = Coordinate(sx, parameters.ampX, parameters.centreX);
+    if (x < kMinX || x > kMaxX) continue;
+    int fy = ~Sample(wave, static_cast<std::uint16_t>(kYIndexBase - c + yPhase));  // −sy − 1
+    if (kTwoSamples) fy += Sample(wave, static_cast<std::uint16_t>(kYIndexBase - c + q2));
+    const int y = Coordinate(fy, parameters.ampY, parameters.centreY);
+    if (y < kMinY || y > kMaxY) continue;
+    Stamp<kKind>(back, static_cast<std::uint16_t>(show::kPictureWidth * y + x), values);
   }
 }
 
@@ -117,21 +147,18 @@ CurveParameters CurveParametersAB(const CurveRow& row, const show::ShowState& st
 void DrawCurve(show::AreaView back, show::AreaView wave, const CurveRow& row, std::uint16_t q,
                const CurveParameters& parameters) {
   const auto yPhase = static_cast<std::uint16_t>(row.yIndex == YIndex::PlusQ ? q : -q);
-  const auto q2 = static_cast<std::uint16_t>(2 * q);
-  for (int c = kDots; c >= 1; --c) {
-    const auto xIndex = static_cast<std::uint16_t>(c + q);
-    // Curve 5's second sample is added at full width (x −200..200, y −201..199), not wrapped
-    // at 8 bits: the curve stays the sum of two sines, with no jumps where the sum passes 127.
-    int sx = Sample(wave, xIndex);
-    if (row.twoSamples) sx += Sample(wave, static_cast<std::uint16_t>(c + q2));
-    const int x = Coordinate(sx, parameters.ampX, parameters.centreX);
-    if (x < kMinX || x > kMaxX) continue;
-    const auto yIndex = static_cast<std::uint16_t>(kYIndexBase - c + yPhase);
-    int fy = ~Sample(wave, yIndex);  // the complement, −sy − 1: intended
-    if (row.twoSamples) fy += Sample(wave, static_cast<std::uint16_t>(kYIndexBase - c + q2));
-    const int y = Coordinate(fy, parameters.ampY, parameters.centreY);
-    if (y < kMinY || y > kMaxY) continue;
-    Stamp(back, static_cast<std::uint16_t>(show::kPictureWidth * y + x), row);
+  const StampValues values = ExpandStamp(row.stamp);
+  const bool set = row.stamp.kind == StampKind::Set;
+  if (row.twoSamples) {
+    if (set) {
+      DrawDots<StampKind::Set, true>(back, wave, q, yPhase, parameters, values);
+    } else {
+      DrawDots<StampKind::Add, true>(back, wave, q, yPhase, parameters, values);
+    }
+  } else if (set) {
+    DrawDots<StampKind::Set, false>(back, wave, q, yPhase, parameters, values);
+  } else {
+    DrawDots<StampKind::Add, false>(back, wave, q, yPhase, parameters, values);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "effects/warp.h"
 
+#include <array>
+
 #include "gfx/tables.h"
 
 namespace effects {
@@ -24,9 +26,12 @@ constexpr WarpShape kWarpB{180, 320, 60799, 0, 6, -10, 0};
 // RowOffsets looked up with a row from −13 to 194. Rows −13..−1 (the top runs, where
 // columnWave is below −m) lie outside the table; the choice made here is the row's offset
 // modulo 65,536, 320 × row, which continues the table's own formula, so the warp formula
-// source = 320 × (row + columnWave) + … holds for every row.
+// source = 320 × (row + columnWave) + … holds for every row. (Rows past 300, which only a
+// WaveBuffer in byte form could ask for, take the same formula.)
 std::uint16_t RowOffset(const show::DataArea& data, int row) {
-  if (row >= 0) return data.RowOffsets[row];
+  if (static_cast<unsigned>(row) < static_cast<unsigned>(show::kRowOffsetCount)) {
+    return data.RowOffsets[row];
+  }
   return static_cast<std::uint16_t>(kRow * row);
 }
 
@@ -40,32 +45,52 @@ struct WaveLift {
   }
 };
 
+// Every run restarts warpColumnPos at −2 × phaseA, so pixel n of every run reads the same
+// columnWave: read once per call, in the order the runs would read them.
+using ColumnWaves = std::array<std::int16_t, show::kPictureWidth>;
+
+std::uint16_t ReadColumnWaves(const show::AreaView wave, const WarpShape& shape,
+                              std::int16_t phaseA, ColumnWaves& columnWaves) {
+  auto columnPos = static_cast<std::uint16_t>(-2 * phaseA);
+  for (int n = 0; n < shape.pixels; ++n) {
+    columnWaves[n] = gfx::WaveWord(wave, columnPos);
+    columnPos = static_cast<std::uint16_t>(columnPos + shape.columnPosStep);
+  }
+  return columnPos;  // where every run leaves warpColumnPos
+}
+
+// One run of pixels, right to left from `runStart`, with row counter m. The shape's numbers
+// are taken into locals: the byte stores could otherwise alias them.
+template <typename Lift>
+void WarpRun(const WarpShape& shape, const show::DataArea& data, const ColumnWaves& columnWaves,
+             int m, int rowWave, show::AreaView source, show::AreaView screen,
+             std::uint16_t runStart) {
+  const int pixels = shape.pixels;
+  const int rowTerm = rowWave + pixels + shape.sourceShift;  // + c = rowTerm − n
+  for (int n = 0; n < pixels; ++n) {
+    const int columnWave = columnWaves[n];
+    const auto from = static_cast<std::uint16_t>(RowOffset(data, m + columnWave) + rowTerm - n);
+    screen[static_cast<std::uint16_t>(runStart - n)] =
+        static_cast<std::uint8_t>(source[from] + Lift::Of(columnWave, rowWave));
+  }
+}
+
 template <typename Lift>
 void Warp(show::Arena& arena, const WarpShape& shape) {
   show::ShowState& state = arena.state();
-  const show::AreaView wave = arena.WaveBuffer();
-  const show::AreaView source = arena.BackBuffer();
-  show::AreaView screen = arena.VideoMemory();
+  ColumnWaves columnWaves;
+  const std::uint16_t columnPosAfterRun =
+      ReadColumnWaves(arena.WaveBuffer(), shape, state.phaseA, columnWaves);
   auto rowPos = static_cast<std::uint16_t>(2 * (state.phaseA + shape.rowPosStart));
-  std::uint16_t columnPos = 0;
   for (int k = 0; k < shape.runs; ++k) {
-    const int m = shape.runs - k;
-    const int rowWave = gfx::WaveWord(wave, rowPos);
-    columnPos = static_cast<std::uint16_t>(-2 * state.phaseA);
+    const int rowWave = gfx::WaveWord(arena.WaveBuffer(), rowPos);
     const auto runStart = static_cast<std::uint16_t>(shape.firstDest - kRow * k);
-    for (int n = 0; n < shape.pixels; ++n) {
-      const int columnWave = gfx::WaveWord(wave, columnPos);
-      const int c = shape.pixels - n;
-      const auto from = static_cast<std::uint16_t>(RowOffset(arena.data, m + columnWave) + rowWave +
-                                                   c + shape.sourceShift);
-      screen[static_cast<std::uint16_t>(runStart - n)] =
-          static_cast<std::uint8_t>(source[from] + Lift::Of(columnWave, rowWave));
-      columnPos = static_cast<std::uint16_t>(columnPos + shape.columnPosStep);
-    }
+    WarpRun<Lift>(shape, arena.data, columnWaves, shape.runs - k, rowWave, arena.BackBuffer(),
+                  arena.VideoMemory(), runStart);
     rowPos = static_cast<std::uint16_t>(rowPos + shape.rowPosStep);
   }
   state.warpRowPos = static_cast<std::int16_t>(rowPos);
-  state.warpColumnPos = static_cast<std::int16_t>(columnPos);
+  state.warpColumnPos = static_cast<std::int16_t>(columnPosAfterRun);
 }
 
 }  // namespace
