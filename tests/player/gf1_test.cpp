@@ -150,7 +150,7 @@ class PositionIo final : public platform::Io {
 TEST(Gf1ReadPosition, CombinesTheHalvedAddressFromBothWords) {
   PositionIo io;
   const Gf1 card{io, 0x220};
-  io.high = 0x0123;  // address bits 19..7 of the 16-bit sample index
+  io.high = 0x0123;         // address bits 19..7 of the 16-bit sample index
   io.low = 0x4A00 | 0x1FF;  // bits 6..0 in 15..9, fraction below
   EXPECT_EQ(ReadPosition(card), 0x91A5);
   io.high = 0x1FFF;  // bits above the 16 kept are dropped

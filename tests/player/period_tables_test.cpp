@@ -9,9 +9,9 @@ namespace {
 
 TEST(PeriodTables, NoteOfPeriodGivesTheNoteAtOrJustBelowInPitch) {
   const std::pair<int, int> cases[] = {
-      {0, 35},   {113, 35}, {114, 34}, {120, 34}, {121, 33}, {428, 12}, {429, 11},
-      {808, 1},  {809, 0},  {856, 0},
-      {857, 0},  {907, 0},  {4095, 0},  // beyond the table: taken to the lowest note
+      {0, 35},  {113, 35}, {114, 34}, {120, 34}, {121, 33}, {428, 12}, {429, 11},
+      {808, 1}, {809, 0},  {856, 0},  {857, 0},  {907, 0},  {4095, 0},  // beyond the table: taken
+                                                                        // to the lowest note
   };
   for (const auto& [period, note] : cases) {
     EXPECT_EQ(NoteOfPeriod(static_cast<std::uint16_t>(period)), note) << "period " << period;
