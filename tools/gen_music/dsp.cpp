@@ -34,7 +34,7 @@ Signal LoopWave(int length, const std::vector<Partial>& partials, double capDb) 
   Signal wave(static_cast<std::size_t>(length), 0.0);
   for (const Partial& p : partials) {
     if (p.cycles <= 0 || 2 * p.cycles >= length) continue;  // above the loop's Nyquist limit
-    std::complex<double> c = std::polar(p.amplitude, p.phase);
+    std::complex<double> c(p.amplitude * std::cos(p.phase), p.amplitude * std::sin(p.phase));
     if (capDb >= 0) c *= Compensation(static_cast<double>(p.cycles) / length, capDb);
     const double step = kTwoPi * p.cycles / length;
     for (std::size_t i = 0; i < wave.size(); ++i) {

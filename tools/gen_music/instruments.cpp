@@ -14,21 +14,24 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kRateC2 = 8320.3;
 constexpr double kRateC3 = 16640.6;
 constexpr double kRateA3 = 28036.0;
-constexpr int kLeadIn = 48;   // silent bytes before a one-shot, room for the compensation
-constexpr int kPreRoll = 32;  // bytes of a looped wave before its loop: the filter's reach
+constexpr int kLeadIn = 48;           // silent bytes before a one-shot, room for the compensation
+constexpr std::size_t kPreRoll = 32;  // bytes of a looped wave before its loop: the filter's reach
 
 // Per-instrument compensation limits, in dB: tones may lean harder on it than noise.
 constexpr double kToneCap = 10;
 constexpr double kDrumCap = 8;
 
 SampleData Looped(const char* name, const Signal& loop, double peak) {
-  // The loop's last bytes again in front of it, so the filter's taps read the loop itself.
-  Signal data(loop.end() - kPreRoll, loop.end());
+  // The loop's last bytes again in front of it (cyclically, for loops shorter than that), so
+  // the filter's taps read the loop itself.
+  const std::size_t n = loop.size();
+  Signal data;
+  for (std::size_t i = 0; i < kPreRoll; ++i) data.push_back(loop[(n - kPreRoll % n + i) % n]);
   data.insert(data.end(), loop.begin(), loop.end());
   SampleData s;
   s.name = name;
   s.bytes = ToBytes(data, peak);
-  s.loopStart = kPreRoll;
+  s.loopStart = static_cast<int>(kPreRoll);
   s.loopLength = static_cast<int>(loop.size());
   return s;
 }
@@ -78,7 +81,8 @@ Signal Snare() {
         0.9 * std::sin(p1) * std::exp(-t / 0.045) + 0.35 * std::sin(p2) * std::exp(-t / 0.025);
     const double rattle = lp.Step(hp.Step(noise.Next()));
     const double env = std::exp(-t / 0.065) * 0.85 + std::exp(-t / 0.012) * 0.6;
-    s[static_cast<std::size_t>(i)] = (tone + 1.8 * rattle * env) * std::min(1.0, t / 0.0008);
+    s[static_cast<std::size_t>(i)] =
+        std::tanh(1.6 * (tone + 2.2 * rattle * env)) * std::min(1.0, t / 0.0008);
   }
   return s;
 }
@@ -111,7 +115,7 @@ Signal Hat() {
     double metal = 0;
     for (double f : kFreqs) metal += std::sin(kTwoPi * f * 1.7 * t) > 0 ? 1 : -1;
     const double src = metal / 6 + 0.5 * noise.Next();
-    s[static_cast<std::size_t>(i)] = bp.Step(hp.Step(src)) * std::exp(-t / 0.022);
+    s[static_cast<std::size_t>(i)] = std::tanh(2.5 * bp.Step(hp.Step(src))) * std::exp(-t / 0.022);
   }
   return s;
 }
@@ -159,12 +163,12 @@ SampleData Sub() {
   return Looped("sub", LoopWave(128, partials, kToneCap), 124);
 }
 
-// Two saws 27 cents apart (64 and 65 cycles of 1,536 bytes): the lead's slow shimmer.
+// Two saws 13.5 cents apart (128 and 129 cycles of 3,072 bytes): the lead's slow shimmer.
 SampleData Lead() {
   std::vector<Partial> partials;
-  AddSaw(partials, 1536, 64, 1.0, 0.30, 0.4);
-  AddSaw(partials, 1536, 65, 0.55, 0.30, 0.4);
-  return Looped("lead", LoopWave(1536, partials, kToneCap), 120);
+  AddSaw(partials, 3072, 128, 1.0, 0.30, 0.4);
+  AddSaw(partials, 3072, 129, 0.6, 0.30, 0.4);
+  return Looped("lead", LoopWave(3072, partials, kToneCap), 120);
 }
 
 SampleData Pluck() {
@@ -219,26 +223,31 @@ int BaseMidi(Inst inst) {
   }
 }
 
+// Default volumes set the balance of the mix: a note without Cxx plays at its sample's volume.
+SampleData WithVolume(SampleData s, int volume) {
+  s.volume = volume;
+  return s;
+}
+
 std::vector<SampleData> BuildSamples() {
   std::vector<SampleData> s;
-  s.push_back(OneShot("kick", Kick(), 127));
-  s.push_back(OneShot("snare", Snare(), 127));
-  s.push_back(OneShot("hat", Hat(), 120));
-  s.push_back(OneShot("clap", Clap(), 124));
-  SampleData noise = Looped("noise", NoiseLoop(), 110);
-  s.push_back(noise);
-  s.push_back(Bass());
+  s.push_back(WithVolume(OneShot("kick", Kick(), 127), 64));
+  s.push_back(WithVolume(OneShot("snare", Snare(), 127), 64));
+  s.push_back(WithVolume(OneShot("hat", Hat(), 120), 50));
+  s.push_back(WithVolume(OneShot("clap", Clap(), 124), 56));
+  s.push_back(WithVolume(Looped("noise", NoiseLoop(), 110), 40));
+  s.push_back(WithVolume(Bass(), 44));
   // Open chords in just intonation, root a cycle of 128 bytes: minor 10:15:20:24 (root, fifth,
   // octave, minor tenth), major 2:3:4:5, minor seventh 10:15:18:24, major seventh 8:12:15:20.
-  s.push_back(Chord("pad minor", 1280, {10, 15, 20, 24}));
-  s.push_back(Chord("pad major", 256, {2, 3, 4, 5}));
-  s.push_back(Chord("pad minor7", 1280, {10, 15, 18, 24}));
-  s.push_back(Chord("pad major7", 1024, {8, 12, 15, 20}));
-  s.push_back(Lead());
-  s.push_back(Pluck());
-  s.push_back(Bell());
-  s.push_back(Vox());
-  s.push_back(Sub());
+  s.push_back(WithVolume(Chord("pad minor", 1280, {10, 15, 20, 24}), 44));
+  s.push_back(WithVolume(Chord("pad major", 256, {2, 3, 4, 5}), 44));
+  s.push_back(WithVolume(Chord("pad minor7", 1280, {10, 15, 18, 24}), 44));
+  s.push_back(WithVolume(Chord("pad major7", 1024, {8, 12, 15, 20}), 44));
+  s.push_back(WithVolume(Lead(), 46));
+  s.push_back(WithVolume(Pluck(), 20));
+  s.push_back(WithVolume(Bell(), 40));
+  s.push_back(WithVolume(Vox(), 40));
+  s.push_back(WithVolume(Sub(), 36));
   return s;
 }
 

@@ -113,14 +113,33 @@ void Bass(Writer& w, const Bars& bars, std::string_view bar, int fade, Inst inst
 
 // Chip arpeggios: a plucked note on each row marked 'x', cycling root, third and fifth within
 // the row (0xy), `octave` octaves above the pad root.
-void Arps(Writer& w, const Bars& bars, std::string_view rows, int octave, int volume,
-          int channel = kArpCh) {
+void Arps(Writer& w, const Bars& bars, std::string_view rows, int octave, int channel = kArpCh) {
   for (int row = 0; row < kRows && row < static_cast<int>(rows.size()); ++row) {
     if (rows[static_cast<std::size_t>(row)] != 'x') continue;
     const Chord& c = bars[static_cast<std::size_t>(row / 32)];
     w.Note(row, channel, Inst::kPluck, c.padRoot + 12 * octave, -1);
     w.Effect(row, channel, kArpeggio, (c.third << 4) | 7);
-    (void)volume;
+  }
+}
+
+// A plucked arpeggiator on sixteenths: each digit of `steps` (one per two rows) picks a chord
+// tone, 0 root, 1 third, 2 fifth, 3 octave, 4 tenth, 5 twelfth; '.' rests. Each note fades.
+void Sequence(Writer& w, const Bars& bars, std::string_view steps, int octave, int fade,
+              Inst inst = Inst::kPluck, int channel = kArpCh) {
+  for (int i = 0; i < 32 && i < static_cast<int>(steps.size()); ++i) {
+    const char step = steps[static_cast<std::size_t>(i)];
+    const int row = 2 * i;
+    if (step < '0' || step > '5') {
+      w.Effect(row, channel, kVolumeSlide, fade);
+      w.Effect(row + 1, channel, kVolumeSlide, fade);
+      continue;
+    }
+    const Chord& c = bars[static_cast<std::size_t>(row / 32)];
+    const int tone = step - '0';
+    const int offsets[6] = {0, c.third, 7, 12, 12 + c.third, 19};
+    w.Note(row, channel, inst, c.padRoot + 12 * octave + offsets[tone]);
+    w.Effect(row, channel, kVolumeSlide, fade);
+    w.Effect(row + 1, channel, kVolumeSlide, fade);
   }
 }
 
@@ -177,9 +196,9 @@ std::string Harmony(std::string_view notes, int steps) {
 // figure answers itself, wind rises into the accent.
 void Opening(Writer& w) {
   w.Note(0, kPadCh, Inst::kPadMinor, 57, 6);
-  for (int r = 1; r < 40; ++r) w.Effect(r, kPadCh, kVolumeSlide, 0x10);
-  w.Note(0, kBassCh, Inst::kSub, 33, 30);
-  w.Note(32, kBassCh, Inst::kSub, 33, 30);
+  for (int r = 1; r < 18; ++r) w.Effect(r, kPadCh, kVolumeSlide, 0x10);
+  w.Note(0, kBassCh, Inst::kSub, 33, 8);
+  w.Note(32, kBassCh, Inst::kSub, 33, 8);
   Melody(w, kLeadCh, 8, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/16", kBellStyle);
   Melody(w, kEchoCh, 14, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/8", kBellEcho);
   Lane(w, kSnareCh, "................................................w...............", kSnares);
@@ -233,13 +252,13 @@ void Groove(Writer& w, const Bars& bars, bool fill) {
 void GrooveA(Writer& w) {
   Groove(w, {kAm, kF}, false);
   Pads(w, {kAm, kF}, 30);
-  Arps(w, {kAm, kF}, "x...x...x...x...x...x...x...x...x...x...x...x...x...x...x...x...", 1, -1);
+  Sequence(w, {kAm, kF}, "02343202023432020234320213243202", 1, 0x03);
 }
 
 void GrooveB(Writer& w) {
   Groove(w, {kC, kG}, true);
   Pads(w, {kC, kG}, 30);
-  Arps(w, {kC, kG}, "x...x...x...x...x...x...x...x...x...x...x...x...x...x...x...x...", 1, -1);
+  Sequence(w, {kC, kG}, "02343202023432020234320213243234", 1, 0x03);
 }
 
 // The hook over the groove.
@@ -277,7 +296,7 @@ void DriveA(Writer& w) {
          "A5/2 r/2 A5/2 r/2 G5/4 E5/4 r/4 E5/2 r/2 D5/4 E5/4 | "
          "D5/2 r/2 D5/2 r/2 B4/4 G4/4 r/4 G4/2 r/2 A4/4 B4/4",
          kLeadStyle);
-  Arps(w, {kAm, kG}, "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.", 1, -1);
+  Sequence(w, {kAm, kG}, "03230323032303230323032303230323", 1, 0x04);
 }
 
 void DriveB(Writer& w) {
@@ -286,7 +305,7 @@ void DriveB(Writer& w) {
          "C6/2 r/2 C6/2 r/2 A5/4 F5/4 r/4 F5/2 r/2 E5/4 F5/4 | "
          "G#5/8 B5/8 E5/4 G#5/4 B5/8",
          kLeadStyle);
-  Arps(w, {kF, kE}, "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.", 1, -1);
+  Sequence(w, {kF, kE}, "03230323032303230323032303243434", 1, 0x04);
 }
 
 // New colour under the rippled dots and the orbits: the relative major's seventh chords, chip
@@ -298,7 +317,7 @@ void Colour(Writer& w, const Bars& bars, std::string_view melody, bool fill) {
         "k...h...k...h...k...h...k...h...k...h...k...h...k...h...k...h...");
   Pads(w, bars, 32, 0);
   Bass(w, bars, "R.......R.R.....5.......R...O...", 0x02);
-  Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1, -1);
+  Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
   LeadWithEcho(w, melody, kLeadStyle, kEchoStyle, 4);
 }
 
@@ -317,7 +336,7 @@ void Climax(Writer& w, const Bars& bars, std::string_view theme, bool fill) {
   MelodyStyle harmony = kEchoStyle;
   harmony.volume = 30;
   Melody(w, kEchoCh, 0, Harmony(theme, -2), harmony);
-  Arps(w, bars, "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.", 2, -1);
+  Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
 }
 
 void ClimaxA(Writer& w) {
@@ -331,7 +350,7 @@ void ClimaxB(Writer& w) {
 // drone, the bell turning around the flat second.
 void Dark(Writer& w) {
   Lane(w, kKickCh, "b.....o.........................b.....o.........................", kKicks);
-  w.Note(0, kBassCh, Inst::kSub, 33, 40);
+  w.Note(0, kBassCh, Inst::kSub, 33, 9);
   w.Note(0, kPadCh, Inst::kVox, 45, 36);
   w.Note(32, kPadCh, Inst::kVox, 46, 36);
   w.Note(0, kArpCh, Inst::kPadMinor, 57, 22);
@@ -354,6 +373,11 @@ Module ComposeSong() {
     Pattern p;
     Writer w(p);
     write(w);
+    // A looped sound rings until something stops it: a channel a pattern does not start on its
+    // first row falls silent there.
+    for (int c = 0; c < kChannels; ++c) {
+      if (!w.Busy(0, c)) w.Effect(0, c, kSetVolume, 0);
+    }
     w.Effect(0, kKickCh, kSpeed, 3);  // three ticks a row, on the first row of every pattern
     m.patterns.push_back(p);
   }
