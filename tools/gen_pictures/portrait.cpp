@@ -1,0 +1,173 @@
+// The portrait: a man of the middle of the last century, head and shoulders, cut out of a
+// scanned black-and-white studio photograph and laid on black.
+//
+// How it is made to read as a photograph rather than as a drawing:
+// - A plausible body in three dimensions. The head is a distance field blended from ellipsoids
+//   and capsules (skull, face, jaw, chin, cheekbones, brow ridge, nose with nostrils, lips with
+//   their parting, folds from nose to mouth, ears with a hollow, eyes under lids, a neck with an
+//   Adam's apple), with hair as a shell over the skull: a receding hairline, a side parting,
+//   grey at the temples, strands that catch the light along their combing. A starched collar, a
+//   striped tie and a dark wool jacket, whose shoulders turn further than the head.
+// - Studio light: a key light high on the left with soft shadows, aimed at the face so that the
+//   jacket falls off into darkness; a weak fill from the right; a hair light from behind that
+//   draws the edge of the head and shoulders against the black; ambient light dimmed by
+//   occlusion in the eye sockets, under the nose and chin and round the collar. Skin lets the
+//   light wrap past the terminator; eyes carry a catch light; hair has a sheen along the strands.
+// - The film and the print: the light goes through a film curve (a toe that keeps the shadows
+//   open and a shoulder that rolls off the highlights) and a print contrast curve, then a slight
+//   softening of the lens and the scan, and grain, strongest in the middle tones.
+// - The scanner: faint streaks along the scanning direction, a little dust and a hair-thin
+//   scratch, as a flatbed scan of an old print shows them.
+// - The tonal scale of the stored picture: 57 grey levels between 6 and 91, the ones the image
+//   uses most, with 0 reserved for the cut-out background.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/gen_pictures/numeric.h"
+#include "tools/gen_pictures/pictures.h"
+#include "tools/gen_pictures/portrait_render.h"
+
+namespace tools::pictures {
+namespace {
+
+constexpr int kDarkest = 6;
+constexpr int kLightest = 91;
+constexpr int kLevels = 57;  // grey levels besides the background
+
+constexpr std::uint64_t kGrainSeed = 0x5CA11ED0F11Dull;
+
+// Light on the film to print tone, 0 (black) to 1 (paper white): the film's shoulder and toe,
+// then the print's contrast, which deepens the shadows and separates the middle tones.
+double FilmCurve(double light) {
+  const double exposed = 1.0 - Exp(-1.6 * light);
+  const double toe = exposed * exposed / (exposed + 0.06);
+  const double tone = Pow(Clamp(toe, 0.0, 1.0), 1.0 / 1.6);
+  return Mix(tone, SmoothStep(0.0, 1.0, tone), 0.45);
+}
+
+using Tones = std::vector<double>;
+
+// A 3×3 binomial blur over the sitter's pixels only, so that the black around him does not
+// bleed in; `amount` mixes it with the sharp picture.
+Tones Soften(const Tones& tone, const std::vector<bool>& sitter, double amount) {
+  Tones out = tone;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (!sitter[y * kWidth + x]) continue;
+      double sum = 0.0, weight = 0.0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight || !sitter[ny * kWidth + nx])
+            continue;
+          const double w = (dx == 0 ? 2.0 : 1.0) * (dy == 0 ? 2.0 : 1.0);
+          sum += w * tone[ny * kWidth + nx];
+          weight += w;
+        }
+      }
+      out[y * kWidth + x] = Mix(tone[y * kWidth + x], sum / weight, amount);
+    }
+  }
+  return out;
+}
+
+// Film grain: white noise softened into small clumps, strongest in the middle tones, where
+// silver grains show most in a print.
+void AddGrain(Tones& tone, const std::vector<bool>& sitter, Random& random) {
+  Tones noise(kPixels);
+  for (double& n : noise) n = random.Gaussian();
+  const Tones clumps = Soften(noise, std::vector<bool>(kPixels, true), 0.5);
+  for (int i = 0; i < kPixels; ++i) {
+    if (!sitter[i]) continue;
+    const double v = tone[i];
+    tone[i] = v + clumps[i] * 0.03 * (0.35 + 2.6 * v * (1.0 - v));
+  }
+}
+
+// What the flatbed adds: faint streaks along its scanning direction (columns), a few specks of
+// dust, dark and light, and one hair-thin scratch across the jacket.
+void AddScanner(Tones& tone, const std::vector<bool>& sitter, Random& random) {
+  double drift = 0.0;
+  for (int x = 0; x < kWidth; ++x) {
+    drift = 0.85 * drift + 0.15 * random.Gaussian();
+    const double streak = 0.012 * drift + (random.Below(60) == 0 ? 0.02 : 0.0);
+    for (int y = 0; y < kHeight; ++y) tone[y * kWidth + x] += streak;
+  }
+  for (int speck = 0; speck < 9; ++speck) {
+    const int cx = random.Below(kWidth), cy = 40 + random.Below(kHeight - 40);
+    const double radius = 0.6 + random.Uniform() * 0.9, shift = speck % 3 == 0 ? 0.35 : -0.3;
+    for (int y = cy - 2; y <= cy + 2; ++y) {
+      for (int x = cx - 2; x <= cx + 2; ++x) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        const double dx = x - cx, dy = (y - cy) * kPixelAspect;
+        if (dx * dx + dy * dy <= radius * radius) tone[y * kWidth + x] += shift;
+      }
+    }
+  }
+  for (int x = 30; x < 120; ++x) {  // a gentle arc low on the left
+    const double t = (x - 30) / 90.0;
+    const int y = 186 - static_cast<int>(14.0 * t * (1.0 - t) * 4.0 * 0.5);
+    tone[y * kWidth + x] += 0.12 * Sin(3.14159 * t);
+  }
+  (void)sitter;
+}
+
+Tones Develop(const Exposure& exposure, const std::vector<bool>& sitter) {
+  Tones tone(kPixels, 0.0);
+  for (int i = 0; i < kPixels; ++i) tone[i] = FilmCurve(exposure.light[i]);
+  tone = Soften(tone, sitter, 0.55);
+  Random random(kGrainSeed);
+  AddGrain(tone, sitter, random);
+  AddScanner(tone, sitter, random);
+  return tone;
+}
+
+// The lightest level a pixel may take; the background stays 0.
+std::uint8_t ToIndex(double tone) {
+  const double index = kDarkest + tone * (kLightest - kDarkest);
+  return static_cast<std::uint8_t>(Clamp(std::floor(index + 0.5), kDarkest, kLightest));
+}
+
+// Keep the levels used most (always including the darkest and the lightest) and move every
+// pixel to the nearest kept level.
+void Quantise(Picture& picture) {
+  std::array<int, 256> count{};
+  for (const std::uint8_t v : picture) ++count[v];
+  std::vector<int> levels;
+  for (int v = kDarkest + 1; v < kLightest; ++v) levels.push_back(v);
+  std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return count[a] > count[b]; });
+  levels.resize(kLevels - 2);
+  levels.push_back(kDarkest);
+  levels.push_back(kLightest);
+  std::sort(levels.begin(), levels.end());
+  std::array<std::uint8_t, 256> nearest{};
+  for (int v = kDarkest; v <= kLightest; ++v) {
+    int best = levels[0];
+    for (const int level : levels) {
+      if (std::abs(level - v) < std::abs(best - v)) best = level;
+    }
+    nearest[v] = static_cast<std::uint8_t>(best);
+  }
+  for (std::uint8_t& v : picture) {
+    if (v != 0) v = nearest[v];
+  }
+}
+
+}  // namespace
+
+Picture MakePortrait() {
+  const Exposure exposure = PhotographSitter();
+  std::vector<bool> sitter(kPixels);
+  for (int i = 0; i < kPixels; ++i) sitter[i] = exposure.coverage[i] >= 0.5;
+  const Tones tone = Develop(exposure, sitter);
+  Picture picture(kPixels, 0);
+  for (int i = 0; i < kPixels; ++i) {
+    if (sitter[i]) picture[i] = ToIndex(tone[i]);
+  }
+  Quantise(picture);
+  return picture;
+}
+
+}  // namespace tools::pictures

@@ -1,0 +1,19 @@
+// Lights and photographs the sitter: rays from a camera 1.5 m away, a key light high on the
+// left with soft shadows, a weak fill from the right, a hair light from behind, and ambient
+// light dimmed by occlusion.
+#pragma once
+
+#include <vector>
+
+#include "tools/gen_pictures/pictures.h"
+
+namespace tools::pictures {
+
+struct Exposure {
+  std::vector<double> light;     // kPixels: light reaching the film, about 0..1.5
+  std::vector<double> coverage;  // kPixels: share of the pixel covered by the sitter, 0..1
+};
+
+Exposure PhotographSitter();
+
+}  // namespace tools::pictures
