@@ -37,6 +37,7 @@ CaptureFrontend::CaptureFrontend(const CaptureOptions& options) : options_(optio
 
 bool CaptureFrontend::Fail(const std::string& message) {
   if (error_.empty()) error_ = message;
+  if (machine_ != nullptr) machine_->RequestStop();  // no point running on
   return false;
 }
 
@@ -55,6 +56,7 @@ bool CaptureFrontend::Open() {
     events_ = std::make_unique<OutputFile>();
     if (!events_->Open(options_.eventsPath)) return Fail(events_->error());
   }
+  if (!options_.contactSheetPath.empty()) sheet_ = std::make_unique<ContactSheet>();
   progressWall_ = WallSeconds();
   return true;
 }
@@ -66,6 +68,12 @@ bool CaptureFrontend::Finish(platform::Time end) {
     return Fail(wav_->error());
   }
   if (events_ && !events_->Commit()) return Fail(events_->error());
+  if (sheet_) {
+    std::string error;
+    if (!WriteWholeFile(options_.contactSheetPath, EncodePng(sheet_->Finish()), error)) {
+      return Fail(error);
+    }
+  }
   return error_.empty();
 }
 
@@ -105,10 +113,18 @@ void CaptureFrontend::ShowProgress(const platform::ScannedFrame& frame) {
 void CaptureFrontend::Frame(const platform::ScannedFrame& frame) {
   if (!options_.framesDir.empty()) WriteFramePng(frame);
   if (!options_.textDir.empty()) WriteTextFrame(frame);
+  if (sheet_) sheet_->Frame(frame);
   if (options_.progress) ShowProgress(frame);
 }
 
 void CaptureFrontend::Event(const platform::MachineEvent& event) {
+  if (sheet_ && event.name == "scene") {
+    for (const auto& [key, value] : event.fields) {
+      if (key == "scene") sheet_->SceneBegins(static_cast<int>(value));
+    }
+  } else if (sheet_ && (event.name == "fade" || event.name == "shutdown")) {
+    sheet_->SceneBegins(0);  // the last scene has ended
+  }
   if (!events_) return;
   char head[96];
   std::snprintf(head, sizeof head, "{\"t\":%.6f,\"frame\":%lld,\"event\":\"",

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/machine.h"
+#include "tools/capture/contact_sheet.h"
 #include "tools/common/audio_track.h"
 #include "tools/common/output_file.h"
 #include "tools/common/wav_file.h"
@@ -22,6 +24,7 @@ struct CaptureOptions {
   std::string textDir;
   std::string wavPath;
   std::string eventsPath;
+  std::string contactSheetPath;
   std::vector<double> escTimes;  // seconds
   std::optional<double> until;   // seconds
   std::uint32_t memoryKb = 620;
@@ -31,6 +34,8 @@ struct CaptureOptions {
 class CaptureFrontend final : public platform::Frontend {
  public:
   explicit CaptureFrontend(const CaptureOptions& options);
+  // The machine to stop when a file cannot be written.
+  void SetMachine(platform::Machine* machine) { machine_ = machine; }
 
   // Create the output files; false with the reason in error().
   bool Open();
@@ -50,11 +55,13 @@ class CaptureFrontend final : public platform::Frontend {
   void ShowProgress(const platform::ScannedFrame& frame);
 
   const CaptureOptions& options_;
+  platform::Machine* machine_ = nullptr;
   std::string error_;
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<AudioTrack> track_;
   std::unique_ptr<OutputFile> events_;
   std::vector<std::uint8_t> lastText_;
+  std::unique_ptr<ContactSheet> sheet_;
   double progressWall_ = 0;
 };
 

@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "                        DIR/frame-NNNNNN.txt (80x25, UTF-8)\n"
     "  --wav FILE            the sound: 16-bit stereo PCM at the sound card's rate\n"
     "  --events FILE         the events (mode sets, scenes, fade, shutdown, exit) as JSON lines\n"
+    "  --contact-sheet FILE  one PNG with a frame from the middle of every scene\n"
     "Input and limits:\n"
     "  --esc-at SECONDS      press ESC at that emulated time, release it 0.1 s later\n"
     "                        (may be given more than once)\n"
@@ -87,6 +88,8 @@ tools::CaptureOptions ParseOptions(int argc, char** argv) {
       options.wavPath = value;
     } else if (option == "--events") {
       options.eventsPath = value;
+    } else if (option == "--contact-sheet") {
+      options.contactSheetPath = value;
     } else if (option == "--esc-at") {
       options.escTimes.push_back(ParseSeconds(option, value));
     } else if (option == "--until") {
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
   }
   platform::Machine machine(platform::MachineConfig{options.memoryKb * 1024});
   machine.SetFrontend(&frontend);
+  frontend.SetMachine(&machine);
   for (double t : options.escTimes) {
     machine.ScheduleKey(ToTime(t), platform::kScancodeEscape);
     machine.ScheduleKey(ToTime(t + 0.1), platform::kScancodeEscape | platform::kReleaseBit);
