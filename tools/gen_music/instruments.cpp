@@ -61,7 +61,7 @@ Signal Kick() {
     phase += kTwoPi * freq / kRateC2;
     const double body = std::sin(phase) * std::exp(-t / 0.19) * std::min(1.0, t / 0.0015);
     const double tick = click.Step(noise.Next()) * std::exp(-t / 0.004) * 1.6;
-    s[static_cast<std::size_t>(i)] = std::tanh(1.6 * body) + tick;
+    s[static_cast<std::size_t>(i)] = std::tanh(2.4 * body) + tick;
   }
   return s;
 }
@@ -82,7 +82,7 @@ Signal Snare() {
     const double rattle = lp.Step(hp.Step(noise.Next()));
     const double env = std::exp(-t / 0.065) * 0.85 + std::exp(-t / 0.012) * 0.6;
     s[static_cast<std::size_t>(i)] =
-        std::tanh(1.6 * (tone + 2.2 * rattle * env)) * std::min(1.0, t / 0.0008);
+        std::tanh(2.2 * (tone + 2.2 * rattle * env)) * std::min(1.0, t / 0.0008);
   }
   return s;
 }
@@ -103,7 +103,7 @@ Signal Clap() {
 }
 
 Signal Hat() {
-  const int n = static_cast<int>(0.075 * kRateA3);
+  const int n = static_cast<int>(0.1 * kRateA3);
   Signal s(static_cast<std::size_t>(n));
   // Six detuned square waves, the classic metallic source, then a high band.
   constexpr double kFreqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
@@ -115,7 +115,7 @@ Signal Hat() {
     double metal = 0;
     for (double f : kFreqs) metal += std::sin(kTwoPi * f * 1.7 * t) > 0 ? 1 : -1;
     const double src = metal / 6 + 0.5 * noise.Next();
-    s[static_cast<std::size_t>(i)] = std::tanh(2.5 * bp.Step(hp.Step(src))) * std::exp(-t / 0.022);
+    s[static_cast<std::size_t>(i)] = std::tanh(3.0 * bp.Step(hp.Step(src))) * std::exp(-t / 0.032);
   }
   return s;
 }
@@ -148,7 +148,7 @@ void AddSaw(std::vector<Partial>& partials, int length, int cycles, double gain,
 
 SampleData Chord(const char* name, int length, std::initializer_list<int> tones) {
   std::vector<Partial> partials;
-  for (int cycles : tones) AddSaw(partials, length, cycles, 1.0, 0.055, 0.3);
+  for (int cycles : tones) AddSaw(partials, length, cycles, 1.0, 0.075, 0.3);
   return Looped(name, LoopWave(length, partials, kToneCap), 118);
 }
 
@@ -160,7 +160,7 @@ SampleData Bass() {
 
 SampleData Sub() {
   std::vector<Partial> partials = {{1, 1.0, 0}, {2, 0.18, 0}, {3, 0.06, 0}};
-  return Looped("sub", LoopWave(128, partials, kToneCap), 124);
+  return Looped("sub", LoopWave(128, partials, kToneCap), 64);
 }
 
 // Two saws 13.5 cents apart (128 and 129 cycles of 3,072 bytes): the lead's slow shimmer.
@@ -233,8 +233,8 @@ std::vector<SampleData> BuildSamples() {
   std::vector<SampleData> s;
   s.push_back(WithVolume(OneShot("kick", Kick(), 127), 64));
   s.push_back(WithVolume(OneShot("snare", Snare(), 127), 64));
-  s.push_back(WithVolume(OneShot("hat", Hat(), 120), 50));
-  s.push_back(WithVolume(OneShot("clap", Clap(), 124), 56));
+  s.push_back(WithVolume(OneShot("hat", Hat(), 124), 62));
+  s.push_back(WithVolume(OneShot("clap", Clap(), 124), 64));
   s.push_back(WithVolume(Looped("noise", NoiseLoop(), 110), 40));
   s.push_back(WithVolume(Bass(), 44));
   // Open chords in just intonation, root a cycle of 128 bytes: minor 10:15:20:24 (root, fifth,

@@ -52,7 +52,7 @@ const std::vector<Stroke> kSnares = {
 };
 const std::vector<Stroke> kHats = {
     {'h', Inst::kHat, 69},
-    {'k', Inst::kHat, 69, 20},
+    {'k', Inst::kHat, 69, 34},
     {'H', Inst::kHat, 69, 50},
     {'o', Inst::kNoise, 71, 26, 0, 0, 5},  // open hat
     {'O', Inst::kNoise, 71, 34, 0, 0, 3},
@@ -195,11 +195,13 @@ std::string Harmony(std::string_view notes, int steps) {
 // 0: the quiet opening under the warped logo. A pad swells on A minor over a low drone, a bell
 // figure answers itself, wind rises into the accent.
 void Opening(Writer& w) {
-  w.Note(0, kPadCh, Inst::kPadMinor, 57, 6);
-  for (int r = 1; r < 18; ++r) w.Effect(r, kPadCh, kVolumeSlide, 0x10);
-  w.Note(0, kBassCh, Inst::kSub, 33, 8);
-  w.Note(32, kBassCh, Inst::kSub, 33, 8);
-  Melody(w, kLeadCh, 8, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/16", kBellStyle);
+  w.Note(0, kPadCh, Inst::kPadMinor, 57, 4);
+  for (int r = 1; r < 12; ++r) w.Effect(r, kPadCh, kVolumeSlide, 0x10);
+  w.Note(0, kBassCh, Inst::kSub, 33, 12);
+  w.Note(32, kBassCh, Inst::kSub, 33, 12);
+  MelodyStyle bell = kBellStyle;
+  bell.volume = 30;
+  Melody(w, kLeadCh, 8, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/16", bell);
   Melody(w, kEchoCh, 14, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/8", kBellEcho);
   Lane(w, kSnareCh, "................................................w...............", kSnares);
   for (int r = 49; r < 64; ++r) w.Effect(r, kSnareCh, kSlideUp, 2);
@@ -287,7 +289,7 @@ void Drive(Writer& w, const Bars& bars, bool fill) {
              : "C.......c.......g.......c.......g.......c.......g.......c.......",
         "..h.O.h...h.O.h...h.O.h...h.O.h...h.O.h...h.O.h...h.O.h...h.O.hH");
   Bass(w, bars, "..R.O.R...R.O.R...R.O.R...5.O.5.", 0x06);
-  Stabs(w, bars, "....x.......x.......x.....x.....X.......x.......x.....x...x.....", 34, 0x04);
+  Stabs(w, bars, "....x.......x.......x.....x.....X.......x.......x.....x...x.....", 44, 0x04);
 }
 
 void DriveA(Writer& w) {
@@ -350,12 +352,14 @@ void ClimaxB(Writer& w) {
 // drone, the bell turning around the flat second.
 void Dark(Writer& w) {
   Lane(w, kKickCh, "b.....o.........................b.....o.........................", kKicks);
-  w.Note(0, kBassCh, Inst::kSub, 33, 9);
-  w.Note(0, kPadCh, Inst::kVox, 45, 36);
-  w.Note(32, kPadCh, Inst::kVox, 46, 36);
-  w.Note(0, kArpCh, Inst::kPadMinor, 57, 22);
-  w.Note(32, kArpCh, Inst::kPadMajor, 58, 22);
-  Melody(w, kLeadCh, 8, "E5/8 F5/16 E5/8 | r/8 A5/8 Bb5/4 A5/12", kBellStyle);
+  w.Note(0, kBassCh, Inst::kSub, 33, 14);
+  w.Note(0, kPadCh, Inst::kVox, 45, 26);
+  w.Note(32, kPadCh, Inst::kVox, 46, 26);
+  w.Note(0, kArpCh, Inst::kPadMinor, 57, 14);
+  w.Note(32, kArpCh, Inst::kPadMajor, 58, 14);
+  MelodyStyle bell = kBellStyle;
+  bell.volume = 32;
+  Melody(w, kLeadCh, 8, "E5/8 F5/16 E5/8 | r/8 A5/8 Bb5/4 A5/12", bell);
   Melody(w, kEchoCh, 14, "E5/8 F5/16 E5/8 | r/8 A5/8 Bb5/4 A5/6", kBellEcho);
 }
 
