@@ -7,34 +7,13 @@
 #include <vector>
 
 #include "platform/port_bus.h"
+#include "tests/player/player_fixture.h"
 
 namespace player {
 namespace {
 
-using platform::PortAccess;
-using Kind = PortAccess::Kind;
-
-// The expected accesses, built in the card's own terms.
-struct Trace {
-  std::vector<PortAccess> accesses;
-
-  Trace& Select(std::uint8_t voice) { return Add(Kind::Out8, 0x322, voice); }
-  Trace& Write8(std::uint8_t reg, std::uint8_t value) {
-    return Add(Kind::Out8, 0x323, reg).Add(Kind::Out8, 0x325, value);
-  }
-  Trace& Write16(std::uint8_t reg, std::uint16_t value) {
-    return Add(Kind::Out8, 0x323, reg).Add(Kind::Out16, 0x324, value);
-  }
-  Trace& Read8(std::uint8_t reg) { return Add(Kind::Out8, 0x323, reg).Add(Kind::In8, 0x325, 0xFF); }
-  Trace& Settle() {
-    for (int i = 0; i < 6; ++i) Add(Kind::In8, 0x220, 0xFF);
-    return *this;
-  }
-  Trace& Add(Kind kind, std::uint16_t port, std::uint16_t value) {
-    accesses.push_back({kind, port, value});
-    return *this;
-  }
-};
+using Kind = platform::PortAccess::Kind;
+using test::Trace;
 
 class Gf1Test : public ::testing::Test {
  protected:

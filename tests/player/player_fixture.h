@@ -17,6 +17,43 @@
 
 namespace player::test {
 
+// The expected accesses, built in the card's own terms.
+struct Trace {
+  using PortAccess = platform::PortAccess;
+  using Kind = PortAccess::Kind;
+
+  std::vector<PortAccess> accesses;
+
+  Trace& Select(std::uint8_t voice) { return Add(Kind::Out8, 0x322, voice); }
+  Trace& Write8(std::uint8_t reg, std::uint8_t value) {
+    return Add(Kind::Out8, 0x323, reg).Add(Kind::Out8, 0x325, value);
+  }
+  Trace& Write16(std::uint8_t reg, std::uint16_t value) {
+    return Add(Kind::Out8, 0x323, reg).Add(Kind::Out16, 0x324, value);
+  }
+  Trace& Read8(std::uint8_t reg) { return Add(Kind::Out8, 0x323, reg).Add(Kind::In8, 0x325, 0xFF); }
+  Trace& Settle() {
+    for (int i = 0; i < 6; ++i) Add(Kind::In8, 0x220, 0xFF);
+    return *this;
+  }
+  Trace& Add(Kind kind, std::uint16_t port, std::uint16_t value) {
+    accesses.push_back({kind, port, value});
+    return *this;
+  }
+  // Positions, loop starts and ends as the pair of Gf1Address.
+  Trace& Pair(std::uint8_t highReg, std::uint32_t address) {
+    const Gf1Pair pair = Gf1Address(address);
+    return Write16(highReg, pair.high).Write16(highReg + 1, pair.low);
+  }
+  Trace& Ramp(std::uint16_t from, std::uint16_t to) {
+    const bool down = from >= to;
+    return Write8(0x0D, 3)
+        .Write16(0x07, down ? to : from)
+        .Write16(0x08, down ? from : to)
+        .Write8(0x0D, down ? 0x40 : 0x00);
+  }
+};
+
 // A module in the 64 KB window of ModuleImage. 31-sample form unless the signature is left
 // unmatched; sample data follow the patterns in record order.
 class ModuleBuilder {
