@@ -94,40 +94,29 @@ double Noise::Next() {
   return static_cast<double>(state_) / 2147483648.0 - 1.0;
 }
 
+Biquad Biquad::Make(double b0, double b1, double b2, double a0, double a1, double a2) {
+  Biquad b;
+  b.b0_ = b0 / a0;
+  b.b1_ = b1 / a0;
+  b.b2_ = b2 / a0;
+  b.a1_ = a1 / a0;
+  b.a2_ = a2 / a0;
+  return b;
+}
+
 Biquad Biquad::LowPass(double f, double q) {
   const double w = kTwoPi * f, alpha = std::sin(w) / (2 * q), cw = std::cos(w);
-  const double a0 = 1 + alpha;
-  Biquad b;
-  b.b0_ = (1 - cw) / 2 / a0;
-  b.b1_ = (1 - cw) / a0;
-  b.b2_ = b.b0_;
-  b.a1_ = -2 * cw / a0;
-  b.a2_ = (1 - alpha) / a0;
-  return b;
+  return Make((1 - cw) / 2, 1 - cw, (1 - cw) / 2, 1 + alpha, -2 * cw, 1 - alpha);
 }
 
 Biquad Biquad::HighPass(double f, double q) {
   const double w = kTwoPi * f, alpha = std::sin(w) / (2 * q), cw = std::cos(w);
-  const double a0 = 1 + alpha;
-  Biquad b;
-  b.b0_ = (1 + cw) / 2 / a0;
-  b.b1_ = -(1 + cw) / a0;
-  b.b2_ = b.b0_;
-  b.a1_ = -2 * cw / a0;
-  b.a2_ = (1 - alpha) / a0;
-  return b;
+  return Make((1 + cw) / 2, -(1 + cw), (1 + cw) / 2, 1 + alpha, -2 * cw, 1 - alpha);
 }
 
 Biquad Biquad::BandPass(double f, double q) {
   const double w = kTwoPi * f, alpha = std::sin(w) / (2 * q), cw = std::cos(w);
-  const double a0 = 1 + alpha;
-  Biquad b;
-  b.b0_ = alpha / a0;
-  b.b1_ = 0;
-  b.b2_ = -alpha / a0;
-  b.a1_ = -2 * cw / a0;
-  b.a2_ = (1 - alpha) / a0;
-  return b;
+  return Make(alpha, 0, -alpha, 1 + alpha, -2 * cw, 1 - alpha);
 }
 
 double Biquad::Step(double x) {

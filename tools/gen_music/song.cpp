@@ -43,6 +43,7 @@ const std::vector<Stroke> kKicks = {
 const std::vector<Stroke> kSnares = {
     {'s', Inst::kSnare, 60},
     {'g', Inst::kSnare, 60, 18},
+    {'f', Inst::kSnare, 60, 22, kExtended, 0xD2},  // a ghost two ticks late: a flam
     {'m', Inst::kSnare, 60, 34},
     {'r', Inst::kSnare, 60, 26, kExtended, 0x91},  // three strokes a row
     {'R', Inst::kSnare, 60, 44, kExtended, 0x91},
@@ -56,6 +57,7 @@ const std::vector<Stroke> kHats = {
     {'H', Inst::kHat, 69, 50},
     {'o', Inst::kNoise, 71, 26, 0, 0, 5},  // open hat
     {'O', Inst::kNoise, 71, 34, 0, 0, 3},
+    {'d', Inst::kHat, 69, 26, kExtended, 0xD1},  // a tick late: the off-beat's swing
 };
 
 void Drums(Writer& w, std::string_view kick, std::string_view snare, std::string_view hats) {
@@ -155,15 +157,13 @@ void LeadWithEcho(Writer& w, std::string_view notes, const MelodyStyle& lead,
                   const MelodyStyle& echo, int delay = 3) {
   Melody(w, kLeadCh, 0, notes, lead);
   std::string shifted = "r/" + std::to_string(delay) + " " + std::string(notes);
-  MelodyStyle e = echo;
-  e.release = false;
-  Melody(w, kEchoCh, 0, shifted, e);
+  Melody(w, kEchoCh, 0, shifted, echo);
 }
 
 // The song's theme: four bars over Am F C G, in two halves.
-constexpr std::string_view kThemeA = "A4/12 C5/4 E5/8 D5/4 C5/4 | D5/8 C5/8 A4/16";
+constexpr std::string_view kThemeA = "A4/12 C5/4 E5/8 D5/4 C5/4 | ~D5/8 C5/8 A4/16";
 constexpr std::string_view kThemeB = "G4/12 C5/4 E5/8 G5/8 | F5/8 E5/8 D5/8 B4/8";
-constexpr std::string_view kThemeB2 = "G4/12 C5/4 E5/8 G5/4 A5/4 | G5/8 E5/8 D5/4 E5/12";
+constexpr std::string_view kThemeB2 = "G4/12 C5/4 E5/8 G5/4 A5/4 | G5/8 E5/8 D5/4 ~E5/12";
 
 // Harmony a scale third below a melody.
 std::string Harmony(std::string_view notes, int steps) {
@@ -246,7 +246,7 @@ void ThemeB(Writer& w) {
 void Groove(Writer& w, const Bars& bars, bool fill) {
   Drums(w, "x.........x.....x.......x.......x.........x.....x.......x.......",
         fill ? "........s.......g.......s.......g.......s.......g...s...s.s.rrRR"
-             : "........s.......g.......s.......g.......s.......g.......s.......",
+             : "........s.....f.g.......s.......g.......s.....f.g.......s.......",
         "h.k.o.k.h.k.o.k.h.k.o.k.h.k.o.k.h.k.o.k.h.k.o.k.h.k.o.k.h.k.o.k.");
   Bass(w, bars, "R.R.O.R.R.R.O.R.R.R.O.R.R.5.O.5.", 0x04);
 }
@@ -316,7 +316,7 @@ void Colour(Writer& w, const Bars& bars, std::string_view melody, bool fill) {
   Drums(w, "x.........x.....x.......x.......x.........x.....x.......x.......",
         fill ? "........c.......g.......c.......g.......c.......g.......c...m.rR"
              : "........c.......g.......c.......g.......c.......g.......c.......",
-        "k...h...k...h...k...h...k...h...k...h...k...h...k...h...k...h...");
+        "k.d.h.d.k.d.h.d.k.d.h.d.k.d.h.d.k.d.h.d.k.d.h.d.k.d.h.d.k.d.h.d.");
   Pads(w, bars, 32, 0);
   Bass(w, bars, "R.......R.R.....5.......R...O...", 0x02);
   Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
