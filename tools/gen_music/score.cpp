@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace tools::music {
@@ -10,7 +12,11 @@ namespace {
 
 int NoteIndex(Inst inst, int midi) {
   const int index = midi - BaseMidi(inst);
-  assert(index >= 0 && index < kNotes && "pitch outside the instrument's three octaves");
+  if (index < 0 || index >= kNotes) {
+    std::fprintf(stderr, "gen_music: pitch %d outside the three octaves of sample %d\n", midi,
+                 static_cast<int>(inst));
+    std::abort();
+  }
   return index;
 }
 
