@@ -57,9 +57,17 @@ PaletteValues Render(const std::vector<Run>& runs) {
 const Curve kRampLow{{1, 0}, {52, 51}};
 const Curve kRampHigh{{53, 53}, {63, 63}};
 
+// The grey of PicturePalette: 63 × (n − 1) / 94 rounded down, black at entries 0 and 1 and
+// white at 95, one knot an entry.
+Curve PictureGrey() {
+  Curve grey;
+  for (int n = 1; n <= 95; ++n) grey.push_back({n, 63 * (n - 1) / 94});
+  return grey;
+}
+
 // Grey ramp over 0..95, then white, then a pink band whose green rises from 25 to 36.
 std::vector<Run> PicturePaletteRuns() {
-  const Curve grey{{1, 0}, {32, 20}, {64, 42}, {95, 63}};
+  const Curve grey = PictureGrey();
   return {{0, 0, kZero, kZero, kZero},
           {1, 95, grey, grey, grey},
           {96, 152, kFull, kFull, kFull},
