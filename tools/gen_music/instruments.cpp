@@ -210,10 +210,11 @@ int BaseMidi(Inst inst) {
     case Inst::kSub:
     case Inst::kVox:
     case Inst::kPadMinor:
-    case Inst::kPadMajor:
-    case Inst::kPadMinor7:
     case Inst::kPadMajor7:
       return 24;  // 128 bytes per cycle of the root: C-2 plays C2
+    case Inst::kPadMajor:
+    case Inst::kPadMinor7:
+      return 29;  // 95.9 bytes per cycle of the root: C-2 plays F2
     case Inst::kLead:
     case Inst::kPluck:
     case Inst::kBell:
@@ -237,11 +238,14 @@ std::vector<SampleData> BuildSamples() {
   s.push_back(WithVolume(OneShot("clap", Clap(), 124), 64));
   s.push_back(WithVolume(Looped("noise", NoiseLoop(), 110), 40));
   s.push_back(WithVolume(Bass(), 44));
-  // Open chords in just intonation, root a cycle of 128 bytes: minor 10:15:20:24 (root, fifth,
-  // octave, minor tenth), major 2:3:4:5, minor seventh 10:15:18:24, major seventh 8:12:15:20.
-  s.push_back(WithVolume(Chord("pad minor", 1280, {10, 15, 20, 24}), 44));
-  s.push_back(WithVolume(Chord("pad major", 256, {2, 3, 4, 5}), 44));
-  s.push_back(WithVolume(Chord("pad minor7", 1280, {10, 15, 18, 24}), 44));
+  // Open chords (root, fifth, octave or seventh, tenth) as whole cycles of one loop, each tone
+  // within 4.4 cents of equal temperament so the chords agree with the lead and the bass:
+  // minor 16:24:32:38 of 2,048 bytes (root a cycle of 128 bytes), major 38:57:76:96 of 3,644
+  // and minor seventh 32:48:57:76 of 3,068 (root 95.9 bytes: five semitones higher). The major
+  // seventh keeps just intonation (8:12:15:20 of 1,024); no short loop tunes it closely.
+  s.push_back(WithVolume(Chord("pad minor", 2048, {16, 24, 32, 38}), 44));
+  s.push_back(WithVolume(Chord("pad major", 3644, {38, 57, 76, 96}), 44));
+  s.push_back(WithVolume(Chord("pad minor7", 3068, {32, 48, 57, 76}), 44));
   s.push_back(WithVolume(Chord("pad major7", 1024, {8, 12, 15, 20}), 44));
   s.push_back(WithVolume(Lead(), 46));
   s.push_back(WithVolume(Pluck(), 20));

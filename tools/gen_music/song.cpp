@@ -196,11 +196,11 @@ std::string Harmony(std::string_view notes, int steps) {
 // figure answers itself, wind rises into the accent.
 void Opening(Writer& w) {
   w.Note(0, kPadCh, Inst::kPadMinor, 57, 4);
-  for (int r = 1; r < 12; ++r) w.Effect(r, kPadCh, kVolumeSlide, 0x10);
-  w.Note(0, kBassCh, Inst::kSub, 33, 12);
-  w.Note(32, kBassCh, Inst::kSub, 33, 12);
+  for (int r = 1; r < 8; ++r) w.Effect(r, kPadCh, kVolumeSlide, 0x10);
+  w.Note(0, kBassCh, Inst::kSub, 33, 9);
+  w.Note(32, kBassCh, Inst::kSub, 33, 9);
   MelodyStyle bell = kBellStyle;
-  bell.volume = 30;
+  bell.volume = 26;
   Melody(w, kLeadCh, 8, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/16", bell);
   Melody(w, kEchoCh, 14, "E5/8 A5/8 B5/4 C6/12 B5/8 G5/8 E5/8", kBellEcho);
   Lane(w, kSnareCh, "................................................w...............", kSnares);
@@ -234,6 +234,7 @@ void ThemeBed(Writer& w, const Bars& bars, bool fill) {
 
 void ThemeA(Writer& w) {
   ThemeBed(w, {kAm, kF}, false);
+  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
   LeadWithEcho(w, kThemeA, kLeadStyle, kEchoStyle);
 }
 
@@ -253,6 +254,7 @@ void Groove(Writer& w, const Bars& bars, bool fill) {
 
 void GrooveA(Writer& w) {
   Groove(w, {kAm, kF}, false);
+  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
   Pads(w, {kAm, kF}, 30);
   Sequence(w, {kAm, kF}, "02343202023432020234320213243202", 1, 0x03);
 }
@@ -271,6 +273,7 @@ constexpr std::string_view kHookB =
 
 void HookA(Writer& w) {
   Groove(w, {kAm, kF}, false);
+  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
   Pads(w, {kAm, kF}, 30);
   LeadWithEcho(w, kHookA, kLeadStyle, kEchoStyle);
 }
@@ -324,6 +327,7 @@ void Colour(Writer& w, const Bars& bars, std::string_view melody, bool fill) {
 }
 
 void ColourA(Writer& w) {
+  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
   Colour(w, {kDm7, kG}, "A4/8 D5/8 F5/8 E5/8 | D5/8 B4/8 G4/16", false);
 }
 
@@ -334,9 +338,11 @@ void ColourB(Writer& w) {
 // The climax under the brightness warp: the theme over the driving kit, doubled a third below.
 void Climax(Writer& w, const Bars& bars, std::string_view theme, bool fill) {
   Drive(w, bars, fill);
-  Melody(w, kLeadCh, 0, theme, kLeadStyle);
+  MelodyStyle lead = kLeadStyle;
+  lead.volume = 58;
+  Melody(w, kLeadCh, 0, theme, lead);
   MelodyStyle harmony = kEchoStyle;
-  harmony.volume = 30;
+  harmony.volume = 34;
   Melody(w, kEchoCh, 0, Harmony(theme, -2), harmony);
   Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
 }
@@ -386,8 +392,8 @@ Module ComposeSong() {
     m.patterns.push_back(p);
   }
   // Order k plays while the show's song position is k + 1.
-  m.orders = {0,  1,  2,  3,  4,  5,  4,  5,  6,  7, 6, 7, 8, 9,  8,  9,  8, 9, 10, 11, 10,
-              11, 10, 11, 10, 11, 12, 13, 12, 13, 2, 3, 2, 3, 14, 14, 14, 0, 6, 7,  1};
+  m.orders = {0,  1,  2,  3,  4,  5,  4,  5,  6,  7, 6, 7, 8, 9,  8,  9,  8, 9,  10, 11, 10,
+              11, 10, 11, 10, 11, 12, 13, 12, 13, 2, 3, 6, 7, 14, 14, 14, 0, 10, 11, 14};
   return m;
 }
 
