@@ -3,9 +3,9 @@
 //
 // The show softens the logo before it shows it: every pixel becomes (sum of its four
 // neighbours − 10) / 4, in one forward pass that sees the already softened left and upper
-// neighbours. A stroke of four or more pixels keeps a core above index 64, which the opening
-// palette shows as white, with a grey rim; a stroke of one or two pixels sinks to a dim grey.
-// So every stroke here is at least four pixels across (four columns for upright strokes, four
+// neighbours. A stroke of four or more pixels keeps a core at index 64 or above, which the
+// opening palette shows as white, with a grey rim; a stroke of one or two pixels sinks to a dim
+// grey. So every stroke here is at least four pixels across (four columns for upright strokes, four
 // rows for level ones) and the letters stand three columns apart, so that the glow between them
 // stays dark.
 #include "tools/gen_pictures/numeric.h"

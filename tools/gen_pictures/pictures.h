@@ -28,7 +28,7 @@ Picture MakeLogo();
 using ViewPalette = std::vector<std::array<std::uint8_t, 3>>;
 // The palettes stored in the files to view the pictures by, close to the ones the show uses:
 // the grey ramp of the ripple scenes (index 95 white, 96–152 white, pink above) and the grey
-// ramp of the opening scene (index n grey n − 1, white from 65).
+// ramp of the opening scene (index n grey n − 1, white from 64).
 ViewPalette PicturePaletteView();
 ViewPalette GreyWhitePaletteView();
 

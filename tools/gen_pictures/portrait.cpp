@@ -41,10 +41,10 @@ constexpr std::uint64_t kGrainSeed = 0x5CA11ED0F11Dull;
 // Light on the film to print tone, 0 (black) to 1 (paper white): the film's shoulder and toe,
 // then the print's contrast, which deepens the shadows and separates the middle tones.
 double FilmCurve(double light) {
-  const double exposed = 1.0 - Exp(-1.6 * light);
+  const double exposed = 1.0 - Exp(-1.9 * light);
   const double toe = exposed * exposed / (exposed + 0.06);
   const double tone = Pow(Clamp(toe, 0.0, 1.0), 1.0 / 1.6);
-  return Mix(tone, SmoothStep(0.0, 1.0, tone), 0.45);
+  return Mix(tone, SmoothStep(0.0, 1.0, tone), 0.3);
 }
 
 using Tones = std::vector<double>;
@@ -82,7 +82,7 @@ void AddGrain(Tones& tone, const std::vector<bool>& sitter, Random& random) {
   for (int i = 0; i < kPixels; ++i) {
     if (!sitter[i]) continue;
     const double v = tone[i];
-    tone[i] = v + clumps[i] * 0.03 * (0.35 + 2.6 * v * (1.0 - v));
+    tone[i] = v + clumps[i] * 0.03 * (0.6 + 2.6 * v * (1.0 - v));
   }
 }
 
@@ -95,9 +95,9 @@ void AddScanner(Tones& tone, const std::vector<bool>& sitter, Random& random) {
     const double streak = 0.012 * drift + (random.Below(60) == 0 ? 0.02 : 0.0);
     for (int y = 0; y < kHeight; ++y) tone[y * kWidth + x] += streak;
   }
-  for (int speck = 0; speck < 9; ++speck) {
+  for (int speck = 0; speck < 6; ++speck) {
     const int cx = random.Below(kWidth), cy = 40 + random.Below(kHeight - 40);
-    const double radius = 0.6 + random.Uniform() * 0.9, shift = speck % 3 == 0 ? 0.35 : -0.3;
+    const double radius = 0.5 + random.Uniform() * 0.8, shift = speck % 3 == 0 ? 0.22 : -0.2;
     for (int y = cy - 2; y <= cy + 2; ++y) {
       for (int x = cx - 2; x <= cx + 2; ++x) {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
@@ -109,7 +109,7 @@ void AddScanner(Tones& tone, const std::vector<bool>& sitter, Random& random) {
   for (int x = 30; x < 120; ++x) {  // a gentle arc low on the left
     const double t = (x - 30) / 90.0;
     const int y = 186 - static_cast<int>(14.0 * t * (1.0 - t) * 4.0 * 0.5);
-    tone[y * kWidth + x] += 0.12 * Sin(3.14159 * t);
+    tone[y * kWidth + x] += 0.07 * Sin(3.14159 * t);
   }
   (void)sitter;
 }
@@ -124,35 +124,68 @@ Tones Develop(const Exposure& exposure, const std::vector<bool>& sitter) {
   return tone;
 }
 
-// The lightest level a pixel may take; the background stays 0.
-std::uint8_t ToIndex(double tone) {
-  const double index = kDarkest + tone * (kLightest - kDarkest);
-  return static_cast<std::uint8_t>(Clamp(std::floor(index + 0.5), kDarkest, kLightest));
+// The tone at which `share` of the sitter's pixels are darker.
+double Percentile(const Tones& tone, const std::vector<bool>& sitter, double share) {
+  std::vector<double> values;
+  for (int i = 0; i < kPixels; ++i) {
+    if (sitter[i]) values.push_back(tone[i]);
+  }
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
-// Keep the levels used most (always including the darkest and the lightest) and move every
-// pixel to the nearest kept level.
-void Quantise(Picture& picture) {
-  std::array<int, 256> count{};
-  for (const std::uint8_t v : picture) ++count[v];
-  std::vector<int> levels;
-  for (int v = kDarkest + 1; v < kLightest; ++v) levels.push_back(v);
-  std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return count[a] > count[b]; });
-  levels.resize(kLevels - 2);
-  levels.push_back(kDarkest);
-  levels.push_back(kLightest);
-  std::sort(levels.begin(), levels.end());
+// Printing: the darkest few pixels to the darkest level, the brightest (catch lights, the
+// collar's edge) to paper white, as a printer sets the black and the white of an enlargement.
+std::vector<int> Print(const Tones& tone, const std::vector<bool>& sitter) {
+  const double black = Percentile(tone, sitter, 0.003), white = Percentile(tone, sitter, 0.997);
+  std::vector<int> levels(kPixels, 0);
+  for (int i = 0; i < kPixels; ++i) {
+    if (!sitter[i]) continue;
+    const double t = Clamp((tone[i] - black) / (white - black), 0.0, 1.0);
+    levels[i] = static_cast<int>(std::floor(kDarkest + t * (kLightest - kDarkest) + 0.5));
+  }
+  return levels;
+}
+
+// Reduce the levels in use to kLevels: repeatedly drop the level whose pixels would move least
+// (its pixel count times the square of the distance to its nearer kept neighbour), so rare
+// levels go first but no run of neighbouring levels goes together. The darkest and the lightest
+// stay. Every kept level keeps its own pixels, so exactly kLevels remain.
+std::vector<int> ChooseLevels(const std::vector<int>& levels) {
+  std::array<long long, 256> count{};
+  for (const int v : levels) ++count[v];
+  std::vector<int> kept;
+  for (int v = kDarkest; v <= kLightest; ++v) {
+    if (count[v] > 0) kept.push_back(v);
+  }
+  while (static_cast<int>(kept.size()) > kLevels) {
+    std::size_t drop = 1;
+    long long best = -1;
+    for (std::size_t i = 1; i + 1 < kept.size(); ++i) {
+      const long long gap = std::min(kept[i] - kept[i - 1], kept[i + 1] - kept[i]);
+      const long long cost = count[kept[i]] * gap * gap;
+      if (best < 0 || cost < best) best = cost, drop = i;
+    }
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  return kept;
+}
+
+Picture Quantise(const std::vector<int>& levels, const std::vector<bool>& sitter) {
+  const std::vector<int> kept = ChooseLevels(levels);
   std::array<std::uint8_t, 256> nearest{};
   for (int v = kDarkest; v <= kLightest; ++v) {
-    int best = levels[0];
-    for (const int level : levels) {
+    int best = kept[0];
+    for (const int level : kept) {
       if (std::abs(level - v) < std::abs(best - v)) best = level;
     }
     nearest[v] = static_cast<std::uint8_t>(best);
   }
-  for (std::uint8_t& v : picture) {
-    if (v != 0) v = nearest[v];
+  Picture picture(kPixels, 0);
+  for (int i = 0; i < kPixels; ++i) {
+    if (sitter[i]) picture[i] = nearest[levels[i]];
   }
+  return picture;
 }
 
 }  // namespace
@@ -162,12 +195,7 @@ Picture MakePortrait() {
   std::vector<bool> sitter(kPixels);
   for (int i = 0; i < kPixels; ++i) sitter[i] = exposure.coverage[i] >= 0.5;
   const Tones tone = Develop(exposure, sitter);
-  Picture picture(kPixels, 0);
-  for (int i = 0; i < kPixels; ++i) {
-    if (sitter[i]) picture[i] = ToIndex(tone[i]);
-  }
-  Quantise(picture);
-  return picture;
+  return Quantise(Print(tone, sitter), sitter);
 }
 
 }  // namespace tools::pictures

@@ -6,7 +6,7 @@ namespace {
 // Where things are, in centimetres: the head's frame has its origin between the ears at the
 // height of the eyes, x to the sitter's left (the viewer's right), y up, z out of the face.
 constexpr Vec3 kHeadOrigin{0.0, 9.0, 0.0};
-constexpr Vec3 kBodyOrigin{0.0, -8.0, -2.0};  // base of the neck
+constexpr Vec3 kBodyOrigin{0.0, -5.0, -2.0};  // base of the neck
 constexpr Vec3 kCamera{0.0, 2.0, 150.0};
 constexpr double kHeadYaw = -0.26;   // radians; the face turns toward the viewer's left
 constexpr double kHeadPitch = 0.05;  // a slight nod
@@ -44,9 +44,9 @@ double Gauss(double x, double width) {
 double HeadMass(Vec3 p) {
   const Vec3 m = Mirror(p);
   double d = Ellipsoid(p - Vec3{0, 2.6, -1.2}, {7.3, 8.9, 9.6});
-  d = SmoothMin(d, Ellipsoid(p - Vec3{0, -3.3, 1.5}, {6.3, 7.5, 6.9}), 3.0);
-  d = SmoothMin(d, Capsule(m, {5.5, -3.4, -1.6}, {2.9, -9.5, 4.0}, 1.9, 1.6), 2.4);
-  d = SmoothMin(d, Ellipsoid(p - Vec3{0, -9.7, 5.4}, {2.7, 1.9, 2.2}), 1.6);
+  d = SmoothMin(d, Ellipsoid(p - Vec3{0, -3.1, 1.5}, {6.6, 7.3, 6.9}), 3.0);
+  d = SmoothMin(d, Capsule(m, {5.6, -3.4, -1.6}, {3.1, -9.2, 3.9}, 1.9, 1.7), 2.4);
+  d = SmoothMin(d, Ellipsoid(p - Vec3{0, -9.4, 5.4}, {2.9, 1.9, 2.2}), 1.6);
   d = SmoothMin(d, Ellipsoid(m - Vec3{4.2, -1.1, 5.1}, {2.1, 1.5, 2.1}), 1.4);
   d = SmoothMin(d, Ellipsoid(p - Vec3{0, 1.6, 6.7}, {5.0, 1.3, 1.9}), 1.2);
   // Temples fall in a little behind the brow.
@@ -56,7 +56,7 @@ double HeadMass(Vec3 p) {
 
 double Nose(Vec3 p) {
   const Vec3 m = Mirror(p);
-  double d = Capsule(p, {0, 0.5, 8.1}, {0, -3.7, 10.2}, 0.7, 0.95);
+  double d = Capsule(p, {0, 0.5, 8.1}, {0, -3.7, 10.2}, 0.55, 0.9);
   d = SmoothMin(d, Ellipsoid(p - Vec3{0, -3.95, 9.9}, {1.05, 0.95, 1.0}), 0.6);
   d = SmoothMin(d, Ellipsoid(m - Vec3{1.15, -4.3, 8.85}, {0.85, 0.75, 0.95}), 0.5);
   d = SmoothMax(d, -Ellipsoid(m - Vec3{0.62, -4.85, 9.35}, {0.36, 0.2, 0.42}), 0.2);
@@ -94,7 +94,7 @@ double Ears(Vec3 p) {
 }
 
 double Neck(Vec3 p) {
-  double d = Capsule(p, {0, -5.0, -1.8}, {0, -21.0, -0.8}, 5.9, 6.3);
+  double d = Capsule(p, {0, -5.0, -1.9}, {0, -21.0, -0.9}, 6.1, 6.5);
   return SmoothMin(d, Ellipsoid(p - Vec3{0, -11.8, 3.3}, {1.0, 1.3, 1.0}), 1.0);
 }
 
@@ -112,7 +112,7 @@ double Wrinkles(Vec3 p) {
 double SkinDistance(Vec3 p) {
   // Far from the face, the skull and the neck alone bound the distance well enough.
   const double bound = Ellipsoid(p - Vec3{0, -1.0, 0.0}, {9.5, 13.5, 12.0});
-  if (bound > 2.0) return SmoothMin(bound, Neck(p), 2.2);
+  if (bound > 5.0) return SmoothMin(bound, Neck(p), 2.2);
   double d = HeadMass(p);
   d = Sockets(p, d);
   d = SmoothMin(d, Nose(p), 0.9);
@@ -129,7 +129,7 @@ constexpr Vec3 kEyeCentre{3.05, -0.25, 5.95};  // the sitter's left eye; the rig
 double LidOpening(Vec3 q) {
   const double across = q.x / 1.35;
   const double open = 1.0 - across * across;
-  const double upper = 0.3 * open + 0.02 - q.y, lower = q.y + 0.26 * open + 0.1;
+  const double upper = 0.38 * open + 0.02 - q.y, lower = q.y + 0.28 * open + 0.1;
   return SmoothMin(upper, lower, 0.1);
 }
 
@@ -163,16 +163,24 @@ double AroundCosine(Vec3 p) {
 
 constexpr double kPartX = -2.7;  // the side parting, on the sitter's right
 
+Vec3 CombDirection(Vec3 p) {
+  const Vec3 front = p.x > kPartX ? Vec3{0.72, -0.3, -0.62} : Vec3{-0.78, -0.38, -0.5};
+  const double back = SmoothStep(0.1, -0.6, AroundCosine(p));
+  return Normalize(front * (1.0 - back) + Vec3{0.0, -1.0, -0.25} * back);
+}
+
 double HairDistance(Vec3 p) {
-  const double hairline = Hairline(AroundCosine(p));
+  const double hairline = Hairline(AroundCosine(p)) + 0.35 * Noise(p * 1.3, 13);
   const double above = p.y - hairline;
   if (above < -2.0) return 2.0 - above;  // well below the hairline: only the skin is there
-  double thick = 0.2 + 0.75 * SmoothStep(0.0, 3.5, above);
-  thick += 0.35 * SmoothStep(4.0, 9.0, p.y) * SmoothStep(0.0, 6.0, p.z);  // volume over the brow
+  double thick = 0.2 + 1.3 * SmoothStep(0.0, 4.0, above);
+  thick += 0.6 * SmoothStep(4.0, 9.0, p.y) * SmoothStep(-2.0, 6.0, p.z);  // volume over the brow
   thick -= 0.4 * Gauss(p.x - kPartX, 0.3) * SmoothStep(6.0, 8.0, p.y) * SmoothStep(-5.0, 0.0, p.z);
   const double smooth = Ellipsoid(p - Vec3{0, 2.6, -1.2}, {7.3, 8.9, 9.6}) - thick;
-  if (smooth > 1.0) return SmoothMax(smooth - 0.2, -above, 0.5);
-  const double shell = smooth - 0.18 * Fbm(p * 0.9, 3, 11);
+  if (smooth > 5.0) return SmoothMax(smooth - 0.4, -above, 0.5);
+  const Vec3 comb = CombDirection(p);
+  const double grooves = Noise(p * 1.6 + comb * (Dot(p, comb) * -1.2), 17);  // combed ridges
+  const double shell = smooth - 0.22 * Fbm(p * 0.9, 3, 11) - 0.12 * grooves;
   return SmoothMax(shell, -above, 0.5);
 }
 
@@ -187,9 +195,9 @@ double CollarDistance(Vec3 b) {
 }
 
 double KnotDistance(Vec3 b) {
-  const Vec3 q = b - Vec3{0.0, -1.3, 5.9};
+  const Vec3 q = b - Vec3{0.0, -1.2, 6.2};
   const double taper = Clamp(1.0 - 0.12 * q.y, 0.7, 1.3);
-  return Box({q.x / taper, q.y, q.z}, {1.25, 1.5, 0.75}, 0.6) * taper;
+  return Box({q.x / taper, q.y, q.z}, {1.5, 1.7, 0.9}, 0.7) * taper;
 }
 
 // Inside the opening of the jacket: 1 on the shirt, 0 on the cloth, smooth between.
@@ -216,11 +224,14 @@ double LapelEdge(Vec3 b) {
 
 double TorsoDistance(Vec3 b) {
   const Vec3 m = Mirror(b);
-  double d = Ellipsoid(b - Vec3{0, -17.0, 0.0}, {16.0, 16.0, 10.0});
-  d = SmoothMin(d, Capsule(m, {0.0, 0.8, -1.8}, {14.5, -3.6, -1.0}, 4.4, 4.8), 4.0);
-  d = SmoothMin(d, Capsule(m, {17.0, -6.0, -0.8}, {22.5, -38.0, 0.5}, 6.3, 7.0), 4.5);
-  if (d > 1.5) return d - 0.7;       // the folds, the lapels and the opening stay within 0.7
-  d += 0.35 * Fbm(b * 0.18, 3, 23);  // the folds of the cloth
+  const Vec3 w{m.x * 0.86, m.y, m.z};  // the shoulders of a wide, padded jacket
+  double d = Ellipsoid(b - Vec3{0, -17.0, 0.0}, {18.0, 16.0, 10.0});
+  d = SmoothMin(d, Capsule(w, {0.0, 2.2, -1.8}, {14.5, -1.6, -1.0}, 4.4, 4.8), 4.0);
+  d = SmoothMin(d, Capsule(w, {17.0, -4.6, -0.8}, {23.0, -38.0, 0.5}, 6.3, 7.2), 4.5);
+  // Far off, the folds, the lapels and the opening (all within 0.7) need not be worked out. The
+  // cut-off lies beyond the reach of the occlusion probes, whose readings would step there.
+  if (d > 5.0) return d - 0.7;
+  d += 0.6 * Fbm(b * 0.07, 2, 23);  // broad folds of the cloth
   d += 0.55 * Opening(b) - 0.25 * Gauss(b.x, 1.6 + 0.05 * (-b.y)) * Opening(b);  // shirt, tie
   d -= 0.3 * Lapel(b) * (1.0 - Opening(b));
   return d;
@@ -244,12 +255,6 @@ double Strands(Vec3 p, Vec3 along, double across, std::uint32_t seed) {
   return Noise(flat * across + along * (u * 0.35), seed);
 }
 
-Vec3 CombDirection(Vec3 p) {
-  const Vec3 front = p.x > kPartX ? Vec3{0.72, -0.3, -0.62} : Vec3{-0.78, -0.38, -0.5};
-  const double back = SmoothStep(0.1, -0.6, AroundCosine(p));
-  return Normalize(front * (1.0 - back) + Vec3{0.0, -1.0, -0.25} * back);
-}
-
 double TieStripes(Vec3 b) {
   const double s = (b.x + 0.85 * b.y) * 0.95;
   const double f = s - static_cast<double>(static_cast<long long>(s + 1000.0) - 1000);
@@ -259,11 +264,11 @@ double TieStripes(Vec3 b) {
 }  // namespace
 
 double Sitter::SkinAlbedo(Vec3 p) const {
-  double albedo = 0.47 * (1.0 + 0.07 * Fbm(p * 1.1, 3, 31) + 0.035 * Noise(p * 5.0, 37));
+  double albedo = 0.47 * (1.0 + 0.07 * Fbm(p * 1.1, 3, 31) + 0.035 * Noise(p * 2.5, 37));
   const double lips = SmoothStep(0.3, -0.05, Mouth(p));
   albedo *= 1.0 - 0.2 * lips;
   const double beard = SmoothStep(-4.6, -6.2, p.y) * SmoothStep(1.0, 4.0, p.z) * (1.0 - lips);
-  albedo *= 1.0 - 0.08 * beard * (0.8 + 0.4 * Noise(p * 9.0, 41));
+  albedo *= 1.0 - 0.08 * beard * (0.8 + 0.4 * Noise(p * 3.0, 41));
   albedo *= 1.0 - 0.1 * SmoothStep(6.0, 6.8, Mirror(p).x) * SmoothStep(-4.5, -3.0, p.y);  // ears
   const double brow = BrowMask(p) * (0.65 + 0.5 * Strands(p, Normalize({1.0, 0.25, 0.0}), 9.0, 43));
   return Mix(albedo, 0.07, Clamp(brow, 0.0, 0.9));
@@ -295,10 +300,10 @@ Surface Sitter::EyeSurface(Vec3 p) const {
 Surface Sitter::HairSurface(Vec3 p) const {
   Surface s;
   const Vec3 comb = CombDirection(p);
-  const double strands = Strands(p, comb, 7.0, 61) * 0.6 + Strands(p, comb, 19.0, 67) * 0.4;
+  const double strands = Strands(p, comb, 7.0, 61) * 0.6 + Strands(p, comb, 11.0, 67) * 0.4;
   const double grey = SmoothStep(4.8, 6.6, Mirror(p).x) * SmoothStep(5.5, 2.0, p.y);
   s.albedo = Mix(0.07, 0.24, grey) * (0.75 + 0.5 * strands);
-  s.gloss = 0.3 * (0.7 + 0.6 * strands);
+  s.gloss = 0.55 * (0.6 + 0.8 * strands);
   s.shininess = 28;
   s.hair = true;
   s.strand = HeadToWorldDirection(comb);
@@ -311,7 +316,7 @@ Surface Sitter::TorsoSurface(Vec3 b) const {
   const double ax = b.x < 0 ? -b.x : b.x;
   const double tie = SmoothStep(0.15, -0.15, ax - (1.45 + 0.07 * (-1.5 - b.y)));
   const double shirt = 0.72 * (1.0 + 0.04 * Noise(b * 3.0, 71));
-  const double cloth = 0.1 * (1.0 + 0.15 * Fbm(b * 2.2, 3, 73) + 0.12 * Noise(b * 11.0, 79));
+  const double cloth = 0.1 * (1.0 + 0.15 * Fbm(b * 0.8, 2, 73) + 0.1 * Noise(b * 2.5, 79));
   s.albedo = Mix(cloth, Mix(shirt, TieStripes(b), tie), open);
   s.albedo *= 1.0 - 0.35 * LapelEdge(b);
   s.gloss = Mix(0.03, Mix(0.04, 0.22, tie), open);

@@ -7,8 +7,8 @@ namespace {
 
 // The picture plane through the sitter (z = 0): centimetres per column, and the height seen at
 // the picture's middle row.
-constexpr double kScale = 0.185;
-constexpr double kPlaneCentreY = -1.5;
+constexpr double kScale = 0.144;
+constexpr double kPlaneCentreY = 3.3;
 constexpr int kSubsamples = 2;  // per axis
 constexpr double kNear = 35.0;  // rays start at this depth in front of the sitter
 constexpr double kFar = -30.0;
@@ -42,14 +42,16 @@ Vec3 NormalAt(const Sitter& sitter, Vec3 p) {
                    c * sitter.Distance(p + c * e) + d * sitter.Distance(p + d * e));
 }
 
-// Penumbra from the nearest miss along the ray to the light.
+// Penumbra from the nearest miss along the ray to the light. The first centimetre is left to the
+// occlusion term: at grazing angles the blended distances near the surface itself would print
+// contour bands into the shading.
 double SoftShadow(const Sitter& sitter, Vec3 p, Vec3 light) {
-  double shade = 1.0, t = 0.08;
-  for (int step = 0; step < 64 && t < 60.0; ++step) {
+  double shade = 1.0, t = 0.4;
+  for (int step = 0; step < 90 && t < 60.0; ++step) {
     const double d = sitter.Distance(p + light * t);
     if (d < 0.001) return 0.0;
-    shade = Clamp(10.0 * d / t, 0.0, shade);
-    t += Clamp(d, 0.05, 3.0);
+    if (t > 1.2) shade = Clamp(6.0 * d / t, 0.0, shade);
+    t += Clamp(d, 0.1, 1.5);
   }
   return shade * shade * (3.0 - 2.0 * shade);
 }
@@ -81,13 +83,13 @@ double Highlight(const Surface& s, Vec3 n, Vec3 light, Vec3 view) {
 double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const Vec3 n = NormalAt(sitter, hit.point);
   const Surface s = sitter.SurfaceAt(hit.point, hit.part);
-  const Vec3 lifted = hit.point + n * 0.02;
+  const Vec3 lifted = hit.point + n * 0.1;
   const double spot =
       Mix(0.45, 1.0, SmoothStep(-26.0, 0.0, hit.point.y));  // the key is aimed at the face
-  const double key = 1.15 * spot * SoftShadow(sitter, lifted, kKey);
+  const double key = 1.1 * spot * SoftShadow(sitter, lifted, kKey);
   const double rim = 0.8 * SmoothStep(-30.0, -5.0, hit.point.y) * SoftShadow(sitter, lifted, kRim);
   const double ambient = 0.1 * Occlusion(sitter, hit.point, n) * (0.7 + 0.3 * n.y);
-  const double fill = 0.12 * Diffuse(n, kFill, s.wrap);
+  const double fill = 0.16 * Diffuse(n, kFill, s.wrap);
   double light =
       s.albedo * (key * Diffuse(n, kKey, s.wrap) + fill + rim * Diffuse(n, kRim, 0.0) + ambient);
   light += key * Highlight(s, n, kKey, view) + rim * Highlight(s, n, kRim, view) * 0.8;
