@@ -105,6 +105,10 @@ bool Writer::Busy(int row, int channel) const {
   return c.note >= 0 || c.sample != 0 || c.effect != 0 || c.param != 0;
 }
 
+bool Writer::HasNote(int row, int channel) const {
+  return pattern_.at(row, channel).note >= 0;
+}
+
 void Lane(Writer& w, int channel, std::string_view steps, const std::vector<Stroke>& strokes) {
   int fade = 0;
   for (int row = 0; row < kRows && row < static_cast<int>(steps.size()); ++row) {
@@ -140,20 +144,6 @@ int Melody(Writer& w, int channel, int row, std::string_view notes, const Melody
     row += t.rows;
   }
   return row;
-}
-
-int ScaleShift(int midi, int steps) {
-  static constexpr int kScale[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G from A
-  int octave = (midi - 57 + 120) / 12 - 10;
-  const int within = (midi - 57 + 120) % 12;
-  int degree = 0;
-  for (int d = 0; d < 7; ++d) {
-    if (kScale[d] <= within) degree = d;
-  }
-  degree += steps;
-  while (degree < 0) degree += 7, --octave;
-  while (degree >= 7) degree -= 7, ++octave;
-  return 57 + 12 * octave + kScale[degree];
 }
 
 }  // namespace tools::music

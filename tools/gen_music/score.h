@@ -33,7 +33,8 @@ class Writer {
   // A note without a sample number: the channel keeps its sample and volume.
   void Bare(int row, int channel, Inst inst, int midi);
   void Effect(int row, int channel, int effect, int param);
-  bool Busy(int row, int channel) const;  // a note or an effect already there
+  bool Busy(int row, int channel) const;     // a note or an effect already there
+  bool HasNote(int row, int channel) const;  // a note there
 
  private:
   Pattern& pattern_;
@@ -67,9 +68,5 @@ struct MelodyStyle {
 
 // Writes a melody from `row`; notes past row 63 are dropped. Returns the row after it.
 int Melody(Writer& w, int channel, int row, std::string_view notes, const MelodyStyle& style);
-
-// MIDI pitch moved by `steps` degrees of the A minor scale (steps may be negative); pitches
-// outside the scale move from the scale tone below them.
-int ScaleShift(int midi, int steps);
 
 }  // namespace tools::music

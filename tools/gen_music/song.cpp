@@ -1,5 +1,6 @@
 #include "tools/gen_music/song.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -158,6 +159,8 @@ void LeadWithEcho(Writer& w, std::string_view notes, const MelodyStyle& lead,
   Melody(w, kLeadCh, 0, notes, lead);
   std::string shifted = "r/" + std::to_string(delay) + " " + std::string(notes);
   Melody(w, kEchoCh, 0, shifted, echo);
+  // An echo does not ring on into the next bar's chord.
+  if (!w.HasNote(32, kEchoCh)) w.Effect(32, kEchoCh, kSetVolume, 0);
 }
 
 // The song's theme: four bars over Am F C G, in two halves.
@@ -165,11 +168,14 @@ constexpr std::string_view kThemeA = "A4/12 C5/4 E5/8 D5/4 C5/4 | ~D5/8 C5/8 A4/
 constexpr std::string_view kThemeB = "G4/12 C5/4 E5/8 G5/8 | F5/8 E5/8 D5/8 B4/8";
 constexpr std::string_view kThemeB2 = "G4/12 C5/4 E5/8 G5/4 A5/4 | G5/8 E5/8 D5/4 ~E5/12";
 
-// Harmony a scale third below a melody.
-std::string Harmony(std::string_view notes, int steps) {
+// A second voice under a melody: for each note the highest tone of the bar's chord at least a
+// minor third below it, so the two always sound a consonance over the chord.
+std::string Harmony(std::string_view notes, const Bars& bars) {
+  static constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                             "F#", "G",  "G#", "A",  "A#", "B"};
   std::string out;
-  std::size_t at = 0;
-  while (at < notes.size()) {
+  int row = 0;
+  for (std::size_t at = 0; at < notes.size();) {
     std::size_t end = notes.find_first_of(" |", at);
     if (end == std::string_view::npos) end = notes.size();
     std::string token(notes.substr(at, end - at));
@@ -180,12 +186,17 @@ std::string Harmony(std::string_view notes, int steps) {
     const bool slide = pitch[0] == '~';
     if (slide) pitch.erase(0, 1);
     if (pitch != "r") {
-      static constexpr const char* kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                 "F#", "G",  "G#", "A",  "A#", "B"};
-      const int midi = ScaleShift(ParsePitch(pitch), steps);
+      const Chord& c = bars[static_cast<std::size_t>(std::min(row, kRows - 1) / 32)];
+      int midi = ParsePitch(pitch) - 3;
+      auto inChord = [&c](int m) {
+        const int k = ((m - c.bass) % 12 + 12) % 12;
+        return k == 0 || k == c.third || k == 7;
+      };
+      while (!inChord(midi)) --midi;
       pitch = std::string(kNames[midi % 12]) + std::to_string(midi / 12 - 1);
     }
     out += (slide ? "~" : "") + pitch + token.substr(slash) + " ";
+    row += std::stoi(token.substr(slash + 1));
   }
   return out;
 }
@@ -343,7 +354,7 @@ void Climax(Writer& w, const Bars& bars, std::string_view theme, bool fill) {
   Melody(w, kLeadCh, 0, theme, lead);
   MelodyStyle harmony = kEchoStyle;
   harmony.volume = 34;
-  Melody(w, kEchoCh, 0, Harmony(theme, -2), harmony);
+  Melody(w, kEchoCh, 0, Harmony(theme, bars), harmony);
   Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
 }
 
@@ -365,8 +376,8 @@ void Dark(Writer& w) {
   w.Note(32, kArpCh, Inst::kPadMajor, 58, 14);
   MelodyStyle bell = kBellStyle;
   bell.volume = 32;
-  Melody(w, kLeadCh, 8, "E5/8 F5/16 E5/8 | r/8 A5/8 Bb5/4 A5/12", bell);
-  Melody(w, kEchoCh, 14, "E5/8 F5/16 E5/8 | r/8 A5/8 Bb5/4 A5/6", kBellEcho);
+  Melody(w, kLeadCh, 8, "E5/8 F5/12 E5/4 | r/8 D5/8 F5/4 D5/12", bell);
+  Melody(w, kEchoCh, 14, "E5/8 F5/12 E5/2 | r/12 D5/8 F5/4 D5/6", kBellEcho);
 }
 
 }  // namespace
