@@ -1,0 +1,111 @@
+// The two fonts of the emulated PC: the BIOS 8×8 font the captions are drawn from and the
+// 8×16 text-mode font the pages are shown with. Every character the program's texts use has
+// to be drawn.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <span>
+#include <vector>
+
+#include "assets/assets.h"
+#include "platform/bios_font.h"
+#include "platform/text_font.h"
+#include "show/record_store.h"
+
+namespace {
+
+std::span<const std::uint8_t> Glyph8(int code) {
+  return std::span(platform::kBiosFont8x8).subspan(code * 8, 8);
+}
+std::span<const std::uint8_t> Glyph16(int code) {
+  return std::span(platform::kTextFont8x16).subspan(code * 16, 16);
+}
+bool Blank(std::span<const std::uint8_t> glyph) {
+  for (std::uint8_t row : glyph) {
+    if (row != 0) return false;
+  }
+  return true;
+}
+
+TEST(Fonts, PrintableCharactersAreDrawnAndDistinctSpaceIsBlank) {
+  EXPECT_TRUE(Blank(Glyph8(' ')));
+  EXPECT_TRUE(Blank(Glyph16(' ')));
+  std::set<std::vector<std::uint8_t>> seen8, seen16;
+  for (int c = 33; c < 127; ++c) {
+    EXPECT_FALSE(Blank(Glyph8(c))) << static_cast<char>(c);
+    EXPECT_FALSE(Blank(Glyph16(c))) << static_cast<char>(c);
+    EXPECT_TRUE(seen8.emplace(Glyph8(c).begin(), Glyph8(c).end()).second) << static_cast<char>(c);
+    EXPECT_TRUE(seen16.emplace(Glyph16(c).begin(), Glyph16(c).end()).second)
+        << static_cast<char>(c);
+  }
+}
+
+// The first and last rows holding pixels in a text-mode glyph.
+std::pair<int, int> InkRows(int code) {
+  int first = 16, last = -1;
+  for (int r = 0; r < 16; ++r) {
+    if (Glyph16(code)[r] != 0) first = std::min(first, r), last = std::max(last, r);
+  }
+  return {first, last};
+}
+
+TEST(Fonts, TextFontHasVgaProportions) {
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    EXPECT_EQ(InkRows(c), std::make_pair(2, 11)) << static_cast<char>(c);
+  }
+  for (char c : std::string("gjpqy")) EXPECT_EQ(InkRows(c).second, 13) << c;
+  for (char c : std::string("acemnorsuvwxz")) EXPECT_EQ(InkRows(c), std::make_pair(5, 11)) << c;
+}
+
+TEST(Fonts, BlocksTileTheCellAndLinesReachItsEdges) {
+  for (int r = 0; r < 16; ++r) {
+    EXPECT_EQ(Glyph16(0xDB)[r], 0xFF) << r;
+    EXPECT_EQ(Glyph16(0xDC)[r], r >= 8 ? 0xFF : 0x00) << r;
+    EXPECT_EQ(Glyph16(0xDF)[r], r < 8 ? 0xFF : 0x00) << r;
+  }
+  // A horizontal line sets columns 0 and 7 in one row, so lines join from cell to cell; a
+  // vertical one sets the same columns in the top and bottom rows.
+  for (int code : {0xC4, 0xCD, 0xC5, 0xCE}) {
+    bool across = false;
+    for (int r = 0; r < 16; ++r) across = across || (Glyph16(code)[r] & 0x81) == 0x81;
+    EXPECT_TRUE(across) << std::hex << code;
+  }
+  for (int code : {0xB3, 0xBA, 0xC5, 0xCE}) {
+    EXPECT_NE(Glyph16(code)[0], 0) << std::hex << code;
+    EXPECT_EQ(Glyph16(code)[0], Glyph16(code)[15]) << std::hex << code;
+  }
+}
+
+// Calls `visit` with each record's characters, and whether it is a page record.
+template <typename Visit>
+void ForEachRecord(Visit visit) {
+  const auto store = assets::RecordStore();
+  const auto marks = show::FindRecordMarks(store);
+  ASSERT_TRUE(marks.has_value());
+  for (std::size_t at = 0; at < store.size();) {
+    const bool page = at < marks->openingCaptions || at >= marks->closingPage;
+    const bool positioned = at < marks->creditLines || at >= marks->closingCaptions;
+    at += positioned ? 4 : 0;
+    const std::size_t length = store[at++];
+    visit(store.subspan(at, length), page);
+    at += length;
+  }
+}
+
+TEST(Fonts, EveryCharacterTheTextsUseIsDrawn) {
+  int checked = 0;
+  ForEachRecord([&](std::span<const std::uint8_t> text, bool page) {
+    for (std::uint8_t c : text) {
+      if (c == ' ') continue;
+      ++checked;
+      if (page) {
+        EXPECT_FALSE(Blank(Glyph16(c))) << "text-mode character " << std::hex << int{c};
+      } else {
+        EXPECT_FALSE(Blank(Glyph8(c))) << "caption character " << std::hex << int{c};
+      }
+    }
+  });
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
