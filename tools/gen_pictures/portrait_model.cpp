@@ -56,7 +56,7 @@ double HeadMass(Vec3 p) {
 
 double Nose(Vec3 p) {
   const Vec3 m = Mirror(p);
-  double d = Capsule(p, {0, 0.5, 8.1}, {0, -3.7, 10.2}, 0.55, 0.9);
+  double d = Capsule(p, {0, 0.5, 8.1}, {0, -3.5, 10.0}, 0.45, 0.9);
   d = SmoothMin(d, Ellipsoid(p - Vec3{0, -3.95, 9.9}, {1.05, 0.95, 1.0}), 0.6);
   d = SmoothMin(d, Ellipsoid(m - Vec3{1.15, -4.3, 8.85}, {0.85, 0.75, 0.95}), 0.5);
   d = SmoothMax(d, -Ellipsoid(m - Vec3{0.62, -4.85, 9.35}, {0.36, 0.2, 0.42}), 0.2);
@@ -143,7 +143,7 @@ double EyeDistance(Vec3 p) {
 // from straight ahead): a receding front, temples, a sideburn, the line round the ear, the nape.
 double Hairline(double c) {
   constexpr double kPoints[][2] = {{-1.0, -5.5}, {-0.42, -4.0}, {-0.34, 2.6}, {0.1, 2.6},
-                                   {0.16, -1.4}, {0.26, -1.4},  {0.36, 4.6},  {0.55, 7.3},
+                                   {0.16, 0.6},  {0.24, 0.6},   {0.36, 4.6},  {0.55, 7.3},
                                    {0.8, 6.6},   {1.0, 6.0}};
   constexpr int kCount = sizeof(kPoints) / sizeof(kPoints[0]);
   if (c <= kPoints[0][0]) return kPoints[0][1];
@@ -179,8 +179,10 @@ double HairDistance(Vec3 p) {
   const double smooth = Ellipsoid(p - Vec3{0, 2.6, -1.2}, {7.3, 8.9, 9.6}) - thick;
   if (smooth > 5.0) return SmoothMax(smooth - 0.4, -above, 0.5);
   const Vec3 comb = CombDirection(p);
-  const double grooves = Noise(p * 1.6 + comb * (Dot(p, comb) * -1.2), 17);  // combed ridges
-  const double shell = smooth - 0.22 * Fbm(p * 0.9, 3, 11) - 0.12 * grooves;
+  // Combed ridges: waves across the combing direction, wandering a little.
+  const Vec3 across = Normalize({-comb.z, 0.0, comb.x});
+  const double grooves = Sin(Dot(p, across) * 5.0 + 1.5 * Noise(p * 0.7, 17));
+  const double shell = smooth - 0.12 * Fbm(p * 0.9, 3, 11) - 0.06 * grooves;
   return SmoothMax(shell, -above, 0.5);
 }
 
@@ -271,7 +273,7 @@ double Sitter::SkinAlbedo(Vec3 p) const {
   albedo *= 1.0 - 0.08 * beard * (0.8 + 0.4 * Noise(p * 3.0, 41));
   albedo *= 1.0 - 0.1 * SmoothStep(6.0, 6.8, Mirror(p).x) * SmoothStep(-4.5, -3.0, p.y);  // ears
   const double brow = BrowMask(p) * (0.65 + 0.5 * Strands(p, Normalize({1.0, 0.25, 0.0}), 9.0, 43));
-  return Mix(albedo, 0.07, Clamp(brow, 0.0, 0.9));
+  return Mix(albedo, 0.05, Clamp(1.3 * brow, 0.0, 0.95));
 }
 
 Surface Sitter::EyeSurface(Vec3 p) const {
