@@ -9,6 +9,28 @@
 
 namespace tools::music {
 
+// The song, A minor, 125 beats a minute: a beat is 8 rows, a pattern two bars (3.84 s). Order k
+// plays while the show's songPosition is k + 1, so each section lies under its scenes:
+//
+//   order  pattern                       under
+//   0      0 opening: pad, drone, bells  the warped logo
+//   1      1 accent: hit on F, run to G  "PRESENTS:"
+//   2-3    2-3 theme, light beat         the title zoom
+//   4-7    4-5 groove, no lead           the first dot trails
+//   8-11   6-7 hook over the groove      the second dot trails
+//   12-17  8-9 drive: Am G | F E         the six flashing ripples (claps on the bit-3 flash,
+//                                        open hats on the bit-2 off-beats)
+//   18-25  10-11 colour: Dm7 G | Cmaj7 E the rippled dots and the orbits
+//   26-29  12-13 climax: theme on drive  the brightness warp
+//   30-33  2-3, 6-7 theme, hook          the credit roll (chord changes on rows 0 and 32,
+//                                        one row after each roll step)
+//   34-36  14 dark: A minor, B flat      the three closing captions
+//   37     0 opening                     the fade (the sound is cut near its end)
+//   38-40  10-11, 14 colour, dark        only elsewhere; the song loops to order 0
+//
+// Channels 0 kick (and F03), 1 snare and crash, 2 hats, 3 bass, 4 pads, 5 arpeggios, 6 lead,
+// 7 echo, second voice or crash.
+
 namespace {
 
 // Channels (pan: even ones slightly left, odd ones slightly right).
@@ -65,6 +87,12 @@ void Drums(Writer& w, std::string_view kick, std::string_view snare, std::string
   Lane(w, kKickCh, kick, kKicks);
   Lane(w, kSnareCh, snare, kSnares);
   Lane(w, kHatCh, hats, kHats);
+}
+
+// A crash on the phrase, left to ring out over `rows` rows on a channel that is free for it.
+void Crash(Writer& w, int channel, int rows) {
+  Lane(w, channel, std::string("C") + std::string(static_cast<std::size_t>(rows - 1), '.'),
+       kSnares);
 }
 
 // ---- harmony -----------------------------------------------------------------------------
@@ -245,7 +273,7 @@ void ThemeBed(Writer& w, const Bars& bars, bool fill) {
 
 void ThemeA(Writer& w) {
   ThemeBed(w, {kAm, kF}, false);
-  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
+  Crash(w, kSnareCh, 8);
   LeadWithEcho(w, kThemeA, kLeadStyle, kEchoStyle);
 }
 
@@ -265,7 +293,7 @@ void Groove(Writer& w, const Bars& bars, bool fill) {
 
 void GrooveA(Writer& w) {
   Groove(w, {kAm, kF}, false);
-  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
+  Crash(w, kEchoCh, 32);
   Pads(w, {kAm, kF}, 30);
   Sequence(w, {kAm, kF}, "02343202023432020234320213243202", 1, 0x03);
 }
@@ -284,7 +312,7 @@ constexpr std::string_view kHookB =
 
 void HookA(Writer& w) {
   Groove(w, {kAm, kF}, false);
-  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
+  Crash(w, kSnareCh, 8);
   Pads(w, {kAm, kF}, 30);
   LeadWithEcho(w, kHookA, kLeadStyle, kEchoStyle);
 }
@@ -299,8 +327,8 @@ void HookB(Writer& w) {
 // (the flash of bit 3), open hats on every off-beat (bit 2), chord stabs, a rolling bass.
 void Drive(Writer& w, const Bars& bars, bool fill) {
   Drums(w, "x.......x.......x.......x.......x.......x.......x.......x.....x.",
-        fill ? "C.......c.......g.......c.......g.......c.......g.....c.c.c.RRRR"
-             : "C.......c.......g.......c.......g.......c.......g.......c.......",
+        fill ? "........c.......g.......c.......g.......c.......g.....c.c.c.RRRR"
+             : "........c.......g.......c.......g.......c.......g.......c.......",
         "..h.O.h...h.O.h...h.O.h...h.O.h...h.O.h...h.O.h...h.O.h...h.O.hH");
   Bass(w, bars, "..R.O.R...R.O.R...R.O.R...5.O.5.", 0x06);
   Stabs(w, bars, "....x.......x.......x.....x.....X.......x.......x.....x...x.....", 44, 0x04);
@@ -308,6 +336,7 @@ void Drive(Writer& w, const Bars& bars, bool fill) {
 
 void DriveA(Writer& w) {
   Drive(w, {kAm, kG}, false);
+  Crash(w, kEchoCh, 32);
   Melody(w, kLeadCh, 0,
          "A5/2 r/2 A5/2 r/2 G5/4 E5/4 r/4 E5/2 r/2 D5/4 E5/4 | "
          "D5/2 r/2 D5/2 r/2 B4/4 G4/4 r/4 G4/2 r/2 A4/4 B4/4",
@@ -338,7 +367,7 @@ void Colour(Writer& w, const Bars& bars, std::string_view melody, bool fill) {
 }
 
 void ColourA(Writer& w) {
-  Lane(w, kSnareCh, "C.......", kSnares);  // a crash on the phrase
+  Crash(w, kSnareCh, 8);
   Colour(w, {kDm7, kG}, "A4/8 D5/8 F5/8 E5/8 | D5/8 B4/8 G4/16", false);
 }
 
@@ -360,6 +389,7 @@ void Climax(Writer& w, const Bars& bars, std::string_view theme, bool fill) {
 
 void ClimaxA(Writer& w) {
   Climax(w, {kAm, kF}, kThemeA, false);
+  Crash(w, kSnareCh, 8);
 }
 void ClimaxB(Writer& w) {
   Climax(w, {kC, kG}, kThemeB2, true);
