@@ -18,8 +18,10 @@
 //   softening of the lens and the scan, and grain, strongest in the middle tones.
 // - The scanner: faint streaks along the scanning direction, a little dust and a hair-thin
 //   scratch, as a flatbed scan of an old print shows them.
-// - The tonal scale of the stored picture: 57 grey levels between 6 and 91, the ones the image
-//   uses most, with 0 reserved for the cut-out background.
+// - The tonal scale of the stored picture: the print's black and white set from the darkest
+//   and brightest few pixels, then 57 grey levels between 6 and 91, chosen by dropping the
+//   levels whose pixels move least so that the scale stays even, with 0 reserved for the
+//   cut-out background.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -88,7 +90,7 @@ void AddGrain(Tones& tone, const std::vector<bool>& sitter, Random& random) {
 
 // What the flatbed adds: faint streaks along its scanning direction (columns), a few specks of
 // dust, dark and light, and one hair-thin scratch across the jacket.
-void AddScanner(Tones& tone, const std::vector<bool>& sitter, Random& random) {
+void AddScanner(Tones& tone, Random& random) {
   double drift = 0.0;
   for (int x = 0; x < kWidth; ++x) {
     drift = 0.85 * drift + 0.15 * random.Gaussian();
@@ -111,7 +113,6 @@ void AddScanner(Tones& tone, const std::vector<bool>& sitter, Random& random) {
     const int y = 186 - static_cast<int>(14.0 * t * (1.0 - t) * 4.0 * 0.5);
     tone[y * kWidth + x] += 0.07 * Sin(3.14159 * t);
   }
-  (void)sitter;
 }
 
 Tones Develop(const Exposure& exposure, const std::vector<bool>& sitter) {
@@ -120,7 +121,7 @@ Tones Develop(const Exposure& exposure, const std::vector<bool>& sitter) {
   tone = Soften(tone, sitter, 0.55);
   Random random(kGrainSeed);
   AddGrain(tone, sitter, random);
-  AddScanner(tone, sitter, random);
+  AddScanner(tone, random);
   return tone;
 }
 
