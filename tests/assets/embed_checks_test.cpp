@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "tools/common/png.h"
 #include "tools/embed/module_check.h"
 #include "tools/embed/palette_file.h"
