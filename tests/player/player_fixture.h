@@ -165,21 +165,21 @@ class ModuleBuilder {
   std::vector<NoteAt> notes_;
 };
 
-// DOS memory blocks over 1 MB of our own: first fit in a bump arena, limited to a number of
-// free paragraphs so the failure paths can be reached.
+// DOS memory blocks over 1 MB of our own, handed out from the top down and limited to a number
+// of free paragraphs so the failure paths can be reached. The first block (the patterns) ends
+// exactly where the memory ends, so AddressSanitizer sees any read past it.
 class TestDos final : public platform::Dos {
  public:
   explicit TestDos(std::uint32_t freeParagraphs = 0x9000) : memory(1u << 20, 0xEE) {
-    limit_ = 0x1000 + freeParagraphs;
+    floor_ = kTop - std::min<std::uint32_t>(freeParagraphs, kTop - 0x100);
   }
 
   bool ResizeBlock(std::uint16_t, std::uint16_t) override { return true; }
   std::uint16_t Allocate(std::uint16_t paragraphs) override {
-    if (next_ + paragraphs > limit_) return 0;
-    const auto segment = static_cast<std::uint16_t>(next_);
-    next_ += paragraphs;
-    blocks.push_back(segment);
-    return segment;
+    if (next_ < floor_ + paragraphs || paragraphs == 0) return 0;
+    next_ -= paragraphs;
+    blocks.push_back(static_cast<std::uint16_t>(next_));
+    return static_cast<std::uint16_t>(next_);
   }
   bool Free(std::uint16_t segment) override {
     freed.push_back(segment);
@@ -196,8 +196,9 @@ class TestDos final : public platform::Dos {
   std::string printed;
 
  private:
-  std::uint32_t next_ = 0x1000;
-  std::uint32_t limit_;
+  static constexpr std::uint32_t kTop = 0x10000;  // segment just past the 1 MB
+  std::uint32_t next_ = kTop;
+  std::uint32_t floor_;
 };
 
 // The player's stages over a bare bus (no card: reads return FFh) and a TestDos.
