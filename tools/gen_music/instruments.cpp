@@ -36,10 +36,10 @@ SampleData Looped(const char* name, const Signal& loop, double peak) {
   return s;
 }
 
-SampleData OneShot(const char* name, Signal sound, double peak) {
+SampleData OneShot(const char* name, Signal sound, double peak, double capDb = kDrumCap) {
   sound.insert(sound.begin(), kLeadIn, 0.0);
   sound.resize(sound.size() + 64 + (sound.size() & 1), 0.0);
-  Signal shaped = CompensateOneShot(sound, kDrumCap);
+  Signal shaped = CompensateOneShot(sound, capDb);
   // Fade the last 64 bytes and end in exact silence, so the next sample starts clean.
   const std::size_t n = shaped.size();
   for (std::size_t i = 0; i < 64; ++i) shaped[n - 64 + i] *= i < 40 ? 1 - i / 40.0 : 0.0;
@@ -80,9 +80,9 @@ Signal Snare() {
     const double tone =
         0.9 * std::sin(p1) * std::exp(-t / 0.045) + 0.35 * std::sin(p2) * std::exp(-t / 0.025);
     const double rattle = lp.Step(hp.Step(noise.Next()));
-    const double env = std::exp(-t / 0.065) * 0.85 + std::exp(-t / 0.012) * 0.6;
+    const double env = std::exp(-t / 0.08) * 0.85 + std::exp(-t / 0.012) * 0.6;
     s[static_cast<std::size_t>(i)] =
-        std::tanh(2.2 * (tone + 2.2 * rattle * env)) * std::min(1.0, t / 0.0008);
+        std::tanh(3.0 * (tone + 2.2 * rattle * env)) * std::min(1.0, t / 0.0008);
   }
   return s;
 }
@@ -232,7 +232,8 @@ SampleData WithVolume(SampleData s, int volume) {
 
 std::vector<SampleData> BuildSamples() {
   std::vector<SampleData> s;
-  s.push_back(WithVolume(OneShot("kick", Kick(), 127), 64));
+  // The kick's weight lies where the filter barely acts: a light correction keeps it loud.
+  s.push_back(WithVolume(OneShot("kick", Kick(), 127, 3), 52));
   s.push_back(WithVolume(OneShot("snare", Snare(), 127), 64));
   s.push_back(WithVolume(OneShot("hat", Hat(), 124), 62));
   s.push_back(WithVolume(OneShot("clap", Clap(), 124), 64));
