@@ -1,0 +1,1 @@
+target_compile_definitions(${target} PRIVATE TREFOIL_MODULE_PATH="${PROJECT_SOURCE_DIR}/assets/music.mod")
