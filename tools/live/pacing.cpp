@@ -1,0 +1,103 @@
+#include "tools/live/pacing.h"
+
+#include <algorithm>
+
+#include "platform/vga.h"
+
+namespace tools {
+
+std::int64_t WallNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void WallClock::Start() {
+  start_ = WallNow();
+}
+
+platform::Time WallClock::Heard() {
+  if (start_ < 0) return from_;
+  return from_ + (WallNow() - start_);
+}
+
+platform::ScannedFrame HeldFrame::View() const {
+  platform::ScannedFrame frame;
+  frame.index = index;
+  frame.mode = mode;
+  if (mode == platform::kGraphicsMode) {
+    frame.pixels = content;
+  } else {
+    frame.text = content;
+  }
+  frame.dac = dac;
+  return frame;
+}
+
+platform::Time ShowTime(std::int64_t index) {
+  using platform::Vga;
+  return platform::EventTime(0, index, Vga::kClocksPerRefresh, Vga::kPixelClockHz);
+}
+
+// ---- FramePacer ---------------------------------------------------------------------------
+
+void FramePacer::Hold(const platform::ScannedFrame& frame) {
+  HeldFrame held;
+  if (!spare_.empty()) {
+    held = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  held.index = frame.index;
+  held.showAt = ShowTime(frame.index);
+  held.mode = frame.mode;
+  const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
+  held.content.assign(content.begin(), content.end());
+  std::copy_n(frame.dac.begin(), std::min<std::size_t>(frame.dac.size(), held.dac.size()),
+              held.dac.begin());
+  held_.push_back(std::move(held));
+}
+
+const HeldFrame* FramePacer::TakeDue(platform::Time heard) {
+  if (held_.empty() || held_.front().showAt > heard) return nullptr;
+  spare_.push_back(std::move(current_));
+  current_ = std::move(held_.front());
+  held_.pop_front();
+  while (!held_.empty() && held_.front().showAt <= heard) {
+    spare_.push_back(std::move(current_));
+    current_ = std::move(held_.front());
+    held_.pop_front();
+    ++dropped_;
+  }
+  ++shown_;
+  return &current_;
+}
+
+std::optional<platform::Time> FramePacer::NextShowAt() const {
+  if (held_.empty()) return std::nullopt;
+  return held_.front().showAt;
+}
+
+// ---- OffsetStats ----------------------------------------------------------------------------
+
+void OffsetStats::Add(platform::Time offset) {
+  ++count_;
+  sum_ += static_cast<double>(offset);
+  max_ = std::max(max_, offset < 0 ? -offset : offset);
+  if (offset > ShowTime(1)) ++late_;
+}
+
+double OffsetStats::MeanMs() const {
+  return count_ == 0 ? 0 : sum_ / static_cast<double>(count_) / platform::kMillisecond;
+}
+
+double OffsetStats::MaxMs() const {
+  return static_cast<double>(max_) / platform::kMillisecond;
+}
+
+platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate) {
+  const platform::Time frames =
+      static_cast<platform::Time>(latencyFrames + bufferFrames) * platform::kSecond / deviceRate;
+  return frames + 2 * ShowTime(1) + 5 * platform::kMillisecond;
+}
+
+}  // namespace tools

@@ -1,0 +1,108 @@
+// Pacing a live run: one master clock says which emulated time is being heard; the machine may
+// run ahead of it by a small lead, and every scanned frame waits until its sound is heard.
+//
+// A scanned frame is handed out at the start of a retrace and is what the monitor showed
+// during the refresh that ends there. It is put on the screen when the sound of that refresh's
+// start is heard, and it stays until the next one: the picture is on the screen while its
+// sound plays, as on the monitor. When frames come faster than the screen can take them
+// (behind, or a display slower than 70 Hz), the newest due frame is shown and the older ones
+// are dropped. The display's vertical sync is never the clock.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/time.h"
+
+namespace tools {
+
+// The clock a live run is paced by.
+class MasterClock {
+ public:
+  virtual ~MasterClock() = default;
+  virtual void Start() = 0;
+  virtual bool started() const = 0;
+  // The emulated time whose sound is being heard now (never going back).
+  virtual platform::Time Heard() = 0;
+};
+
+// Nanoseconds of the monotonic wall clock.
+std::int64_t WallNow();
+
+// The clock of a silent run: emulated time follows the wall clock from Start on.
+class WallClock final : public MasterClock {
+ public:
+  // `from`: the emulated time heard at Start.
+  explicit WallClock(platform::Time from = 0) : from_(from) {}
+  void Start() override;
+  bool started() const override { return start_ >= 0; }
+  platform::Time Heard() override;
+
+ private:
+  platform::Time from_;
+  std::int64_t start_ = -1;
+};
+
+// A scanned frame kept until its time has come.
+struct HeldFrame {
+  std::int64_t index = 0;
+  platform::Time showAt = 0;  // emulated time its sound starts
+  std::uint8_t mode = platform::kTextMode;
+  std::vector<std::uint8_t> content;  // the 64,000 pixels or the 4,000 text bytes
+  std::array<std::uint8_t, 768> dac{};
+
+  // A ScannedFrame whose spans point into this one.
+  platform::ScannedFrame View() const;
+};
+
+// The emulated time at which frame `index` goes on the screen: the start of the refresh whose
+// picture it is.
+platform::Time ShowTime(std::int64_t index);
+
+// Frames waiting for their sound, oldest first.
+class FramePacer {
+ public:
+  void Hold(const platform::ScannedFrame& frame);
+  // The newest held frame whose time has come at `heard` (the older due ones are dropped), or
+  // nullptr. The pointer stays valid until the next call of TakeDue.
+  const HeldFrame* TakeDue(platform::Time heard);
+  std::optional<platform::Time> NextShowAt() const;
+  std::size_t held() const { return held_.size(); }
+  std::int64_t shown() const { return shown_; }
+  std::int64_t dropped() const { return dropped_; }
+
+ private:
+  std::deque<HeldFrame> held_;
+  std::vector<HeldFrame> spare_;  // storage to reuse
+  HeldFrame current_;             // the frame last taken
+  std::int64_t shown_ = 0, dropped_ = 0;
+};
+
+// How late each shown frame went up after its sound began (emulated ns).
+class OffsetStats {
+ public:
+  void Add(platform::Time offset);
+  std::int64_t count() const { return count_; }
+  double MeanMs() const;
+  double MaxMs() const;
+  // Frames that went up more than one refresh period (14.3 ms) after their sound.
+  std::int64_t late() const { return late_; }
+
+ private:
+  std::int64_t count_ = 0, late_ = 0;
+  double sum_ = 0;
+  platform::Time max_ = 0;
+};
+
+// How far the machine may run ahead of the heard time: past the device's latency, enough
+// queued sound that every pull finds a whole buffer, with room for two frames of emulation and
+// scheduling.
+platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate);
+inline constexpr platform::Time kSilentLead = 30 * platform::kMillisecond;
+
+}  // namespace tools

@@ -1,0 +1,53 @@
+// The window titled "trefoil": SDL window and renderer, the frame textures and the sharp
+// scaling of picture.h, the fullscreen toggle. Presents never wait for the display's vertical
+// sync: pacing belongs to the sound.
+#pragma once
+
+#include <string>
+
+#include "tools/live/picture.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace tools {
+
+class Screen {
+ public:
+  Screen() = default;
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // Opens the window on the display SDL found. False with the reason.
+  bool Open(std::string& reason);
+  void Close();
+
+  // Draws the frame's pixels and presents them.
+  void Show(const FramePixels& picture);
+  // Draws the last picture again (after a resize or an expose).
+  void Redraw();
+  void ToggleFullscreen();
+
+  std::string rendererName() const;
+  int windowWidth() const;
+  int windowHeight() const;
+
+ private:
+  SDL_Texture* SourceTexture(int width, int height);
+  SDL_Texture* PrescaleTarget(int width, int height);
+  void Draw();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* graphics_ = nullptr;  // 320×200
+  SDL_Texture* text_ = nullptr;      // 720×400
+  SDL_Texture* prescaled_ = nullptr;
+  int prescaledWidth_ = 0, prescaledHeight_ = 0;
+  int sourceWidth_ = 0, sourceHeight_ = 0;  // of the last picture; 0 before the first
+  SDL_Texture* source_ = nullptr;
+  bool fullscreen_ = false;
+};
+
+}  // namespace tools
