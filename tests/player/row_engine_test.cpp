@@ -344,5 +344,16 @@ TEST_F(RowEngine, PortamentoSlidesStopAtThePeriodLimits) {
   EXPECT_EQ(ch(2).period, 113);
 }
 
+TEST(VolumeIndex, ScalesTheChannelVolumeByTheChannelCount) {
+  PlayerState state;
+  const std::tuple<int, int, int> cases[] = {{32, 40, 20}, {32, 63, 32}, {64, 40, 40},
+                                             {64, 63, 63}, {48, 63, 47}, {32, 0, 0}};
+  for (const auto& [scale, volume, index] : cases) {
+    state.volumeScale = static_cast<std::uint16_t>(scale);
+    EXPECT_EQ(VolumeIndex(state, static_cast<std::uint16_t>(volume)), index)
+        << scale << " " << volume;
+  }
+}
+
 }  // namespace
 }  // namespace player
