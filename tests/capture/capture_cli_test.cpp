@@ -1,0 +1,134 @@
+// trefoil-capture as a user runs it: its options, its files, its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/common/png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string output;  // standard error and standard output
+};
+
+Result Capture(const std::string& arguments) {
+  Result result;
+  const std::string command = std::string(TREFOIL_CAPTURE) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class CaptureCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("trefoil-capture-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(CaptureCli, BadOptionsNameThemselvesThenTheUsageWithStatus2) {
+  for (const char* arguments : {"--bogus", "--until", "--until soon", "--frame-range 9:3",
+                                "--esc-at -1"}) {
+    const Result r = Capture(arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.output.rfind("trefoil-capture: ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("usage: trefoil-capture"), std::string::npos) << arguments;
+  }
+  const Result help = Capture("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--wav FILE"), std::string::npos);
+}
+
+TEST_F(CaptureCli, AFileThatCannotBeWrittenGivesItsPathAndStatus1) {
+  const std::string wav = Path("missing-folder/show.wav");
+  const Result r = Capture("--until 1 --wav " + wav);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(wav), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("No such file or directory"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(wav));
+}
+
+TEST_F(CaptureCli, FramesTextWavAndEventsOfTheOpening) {
+  const Result r = Capture("--until 8.2 --frames " + Path("frames") + " --frame-range 540:560 --text " +
+                           Path("text") + " --wav " + Path("show.wav") + " --events " +
+                           Path("events.jsonl"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Only the frames asked for, named by their index; text mode 720×400, graphics 320×200.
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(Path("frames"))) {
+    ++count;
+    EXPECT_EQ(entry.path().extension(), ".png");
+  }
+  EXPECT_EQ(count, 21u);
+  for (const auto& [name, width, height] :
+       {std::tuple{"frame-000540.png", 720, 400}, std::tuple{"frame-000555.png", 320, 200}}) {
+    const std::string bytes = ReadFile(Path("frames/") + name);
+    tools::IndexedImage image;
+    std::string error;
+    ASSERT_TRUE(tools::DecodeIndexedPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                        image, error))
+        << name << ": " << error;
+    EXPECT_EQ(image.width, width) << name;
+    EXPECT_EQ(image.height, height) << name;
+  }
+  // The prologue's text dump: one file, 25 lines of 80 characters.
+  std::vector<fs::path> texts;
+  for (const auto& entry : fs::directory_iterator(Path("text"))) texts.push_back(entry.path());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].filename(), "frame-000000.txt");
+  std::istringstream lines(ReadFile(texts[0].string()));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[2].substr(0, 12), std::string(12, ' '));
+  EXPECT_EQ(rows[2].substr(12, 49), "Corwin Lisand Vessmarlowe, an American scientist,");
+  // The mode switch in the log, and a WAV at the card's rate for 20 voices.
+  const std::string events = ReadFile(Path("events.jsonl"));
+  EXPECT_NE(events.find("{\"t\":7.864320,\"frame\":551,\"event\":\"mode\",\"mode\":19}"),
+            std::string::npos)
+      << events;
+  const std::string wav = ReadFile(Path("show.wav"));
+  ASSERT_GT(wav.size(), 44u);
+  const auto rate = static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[24]) |
+                                               static_cast<std::uint8_t>(wav[25]) << 8 |
+                                               static_cast<std::uint8_t>(wav[26]) << 16);
+  EXPECT_EQ(rate, 30870u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+}
+
+TEST_F(CaptureCli, TwoRunsWriteIdenticalFiles) {
+  for (const char* run : {"a", "b"}) {
+    const Result r = Capture("--until 12 --wav " + Path(std::string(run) + ".wav") + " --events " +
+                             Path(std::string(run) + ".jsonl"));
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  EXPECT_EQ(ReadFile(Path("a.wav")), ReadFile(Path("b.wav")));
+  EXPECT_EQ(ReadFile(Path("a.jsonl")), ReadFile(Path("b.jsonl")));
+}
+
+}  // namespace
