@@ -344,6 +344,13 @@ TEST_F(RowEngine, PortamentoSlidesStopAtThePeriodLimits) {
   EXPECT_EQ(ch(2).period, 113);
 }
 
+TEST_F(RowEngine, VibratoOnAChannelWithoutPeriodWrapsBelowZeroToTheLowestNote) {
+  // 16-bit period arithmetic: 0 - 5 wraps to 65531, which the limits take to maxPeriod.
+  Play(Song().Note(0, 0, 0, 0, 0, 0x4, 0x84));
+  rig.Tick();
+  EXPECT_EQ(Frequencies(1), Table({856}));
+}
+
 TEST(VolumeIndex, ScalesTheChannelVolumeByTheChannelCount) {
   PlayerState state;
   const std::tuple<int, int, int> cases[] = {{32, 40, 20}, {32, 63, 32}, {64, 40, 40},
