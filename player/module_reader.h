@@ -34,6 +34,17 @@ struct DosMemory {
 void ReadModuleBytes(PlayerState& state, std::uint8_t* destination, std::uint32_t count);
 // Reads the module at state.moduleImage. False (errorCode 3) when DOS memory ran out.
 bool LoadModule(PlayerState& state, const Gf1& card, const DosMemory& dos);
+// Sample conversion and upload. Every sample passes a fixed four-tap filter over the raw module
+// bytes, is widened to 16-bit words and is copied byte by byte into synthesizer memory from an
+// address one past a multiple of 4: a voice fetching 16-bit samples at the even addresses then
+// hears the filtered 8-bit signal in each word's high byte.
+// Reads n source bytes at moduleReadPos (advancing it) and writes n converted words, little-
+// endian, to `destination`, which must be 4-aligned within its block and hold 2n bytes.
+void ReadFilteredSample(PlayerState& state, std::uint8_t* destination, std::uint16_t n);
+// Converts the next 2 × words module bytes into the StagingBuffer and uploads them as
+// SampleTable[i]; advances dramWriteAddress. words is 3..16,383.
+void UploadSample(PlayerState& state, const Gf1& card, int i, std::uint16_t words);
+
 // Releases PatternMemory; only after playback has stopped.
 void FreePatterns(PlayerState& state, platform::Dos& dos);
 

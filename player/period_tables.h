@@ -1,5 +1,5 @@
 // The pitch tables of the row engine and the effect commands: PeriodTable (the period of
-// every note at every finetune), NoteOfPeriod (period -> note) and VibratoSine.
+// every note at every finetune), NoteOfPeriod (period -> note), VibratoSine and the period limits of a channel.
 #pragma once
 
 #include <array>
@@ -54,10 +54,38 @@ inline constexpr std::array<std::uint8_t, 32> VibratoSine = {
     255, 254, 250, 244, 236, 225, 212, 197, 180, 162, 142, 120, 98,  74,  50,  25,
 };
 
-// The note at or just below `period` in pitch, 0..35, from row 0.
-int NoteOfPeriod(std::uint16_t period);
+namespace detail {
+
+// Note k of row 0 for every period 0..856: the largest k whose period is not below p. Kept
+// as note numbers (not byte offsets into a row).
+constexpr std::array<std::uint8_t, kLastNotePeriod + 1> BuildNoteOfPeriod() {
+  constexpr const auto& row0 = PeriodTable[0];
+  std::array<std::uint8_t, kLastNotePeriod + 1> table{};
+  for (int p = 0; p <= kLastNotePeriod; ++p) {
+    int k = 0;
+    while (k + 1 < kNotes && row0[k + 1] >= p) ++k;
+    table[p] = static_cast<std::uint8_t>(k);
+  }
+  return table;
+}
+
+inline constexpr auto kNoteOfPeriod = BuildNoteOfPeriod();
+
+}  // namespace detail
+
+// The table covers 0..856. A longer period lies below the lowest note in pitch, so it is
+// taken to note 0, the lowest (periods 857..907 come with the negative finetunes and after
+// portamento down; longer ones only from malformed pattern data).
+inline int NoteOfPeriod(std::uint16_t period) {
+  return period <= kLastNotePeriod ? detail::kNoteOfPeriod[period] : 0;
+}
+
 // A channel's period limits: the smallest and the largest period of its finetune row.
-std::uint16_t MinPeriod(std::uint16_t finetune);
-std::uint16_t MaxPeriod(std::uint16_t finetune);
+inline std::uint16_t MinPeriod(std::uint16_t finetune) {
+  return PeriodTable[finetune][kNotes - 1];
+}
+inline std::uint16_t MaxPeriod(std::uint16_t finetune) {
+  return PeriodTable[finetune][0];
+}
 
 }  // namespace player
