@@ -43,7 +43,7 @@ const Signature* MatchSignature(const PlayerState& state) {
   return nullptr;
 }
 
-// Steps 1 to 4: the header, the module's form and its song.
+// The header, the module's form and its song.
 void ReadHeader(PlayerState& state) {
   state.volumeScale = 64;
   ReadModuleBytes(state, state.ModuleHeader.data(), kHeaderBytes);
@@ -64,7 +64,8 @@ void ReadHeader(PlayerState& state) {
   std::copy_n(&state.ModuleHeader[songAt + 2], kOrderEntries, state.OrderTable.begin());
 }
 
-// Steps 5 to 7. Every order byte counts, also those beyond the song length.
+// The pattern data into PatternMemory. Every order byte counts for the number of patterns,
+// also those beyond the song length.
 bool ReadPatterns(PlayerState& state, const DosMemory& dos) {
   const int highest = *std::max_element(state.OrderTable.begin(), state.OrderTable.end());
   state.patternCount = static_cast<std::uint16_t>(highest + 1);
@@ -85,22 +86,27 @@ bool ReadPatterns(PlayerState& state, const DosMemory& dos) {
   return true;
 }
 
-// Step 10 for one record.
+// A sample's data: uploaded when it has more than 2 words, else passed over.
+void ReadSampleData(PlayerState& state, const Gf1& card, int i, std::uint16_t words) {
+  SampleEntry& entry = state.SampleTable[i];
+  entry.sampleLength = 0;
+  if (words <= 2) {
+    state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + 2 * words);
+    return;
+  }
+  // A sample longer than 16,383 words does not fit the 64 KB StagingBuffer nor the 16-bit
+  // sampleLength: its first 16,383 words are kept, the rest of its bytes passed over.
+  const std::uint16_t kept = std::min(words, kMaxSampleWords);
+  entry.sampleLength = static_cast<std::uint16_t>(4 * kept);
+  UploadSample(state, card, i, kept);
+  state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + 2 * (words - kept));
+}
+
+// One sample record: its data, then its finetune, volume and loop.
 void ReadSample(PlayerState& state, const Gf1& card, int i) {
   const std::uint8_t* record = &state.ModuleHeader[kRecordsAt + kRecordBytes * i];
   SampleEntry& entry = state.SampleTable[i];
-  entry.sampleLength = 0;
-  const std::uint16_t words = BigEndianWord(record + 22);
-  if (words > 2) {
-    // A sample longer than 16,383 words does not fit the 64 KB StagingBuffer nor the 16-bit
-    // sampleLength: its first 16,383 words are kept, the rest of its bytes passed over.
-    const std::uint16_t kept = std::min(words, kMaxSampleWords);
-    entry.sampleLength = static_cast<std::uint16_t>(4 * kept);
-    UploadSample(state, card, i, kept);
-    state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + 2 * (words - kept));
-  } else {
-    state.moduleReadPos = static_cast<std::uint16_t>(state.moduleReadPos + 2 * words);
-  }
+  ReadSampleData(state, card, i, BigEndianWord(record + 22));
   entry.sampleFinetune = record[24];
   entry.sampleVolume = record[25];
   std::uint16_t loopStart = BigEndianWord(record + 26);
