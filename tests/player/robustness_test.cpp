@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "platform/machine.h"
+#include "player/player.h"
 #include "tests/player/module_play.h"
 
 namespace player {
@@ -84,6 +86,28 @@ TEST(Robustness, RandomAndMutatedModulesLoadAndPlayWithinTheirLimits) {
   // Most modules load and play their rows; the rest run out of DOS memory, as they may.
   EXPECT_GT(loaded, kModules * 9 / 10);
   EXPECT_GT(rows, loaded * 5);
+}
+
+// The same kinds of modules through the whole machine: the player's writes reach the card, which
+// renders every voice they set up.
+TEST(Robustness, MalformedModulesPlayThroughTheCard) {
+  std::mt19937 rng(1222);
+  int started = 0;
+  for (int m = 0; m < 100; ++m) {
+    const auto image = m % 2 == 0 ? RandomModule(rng) : MutatedModule(rng);
+    platform::Machine pc;
+    Player player(pc);
+    pc.Run([&](platform::Machine& machine) {
+      player.StartMusic(machine.ProgramSegment(), image.data());
+      ++started;
+      machine.AdvanceTo(machine.Now() + 2 * platform::kSecond);
+      player.StopPlaying();
+      player.FreePatterns();
+    });
+    ASSERT_EQ(pc.ReturnCode(), 0) << "module " << m;
+    ASSERT_EQ(test::BrokenLimit(player.state()), "") << "module " << m;
+  }
+  EXPECT_GT(started, 50);  // the others need more DOS memory than the machine has, and say so
 }
 
 }  // namespace
