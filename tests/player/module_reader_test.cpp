@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "player/sample_upload.h"
 #include "tests/player/player_fixture.h"
 
 namespace player {
