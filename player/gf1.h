@@ -108,7 +108,9 @@ void Gf1Settle(const Gf1& card);
 void Gf1PokeByte(const Gf1& card, std::uint32_t address, std::uint8_t value);
 
 // A 24-bit byte address as a position register pair: the pair holds address / 2 (the index
-// of a 16-bit sample) with the halving's remainder in the top fraction bit.
+// of a 16-bit sample) with the halving's remainder in the top fraction bit. Every address is
+// split as it is, also past the first 256 KB; the card decodes the bits it has (a module of
+// 64 KB keeps its converted samples far below that).
 struct Gf1Pair {
   std::uint16_t high = 0;  // address bits 23..8
   std::uint16_t low = 0;   // address bits 7..0, in bits 15..8
