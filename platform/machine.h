@@ -193,7 +193,6 @@ class Machine final : public Io {
   std::vector<std::pair<FarPtr, std::function<void()>>> handlers_;
   std::vector<std::pair<Time, std::uint8_t>> scheduledKeys_;  // sorted by time
   bool interruptsEnabled_ = true;
-  bool inInterrupt_ = false;
   bool stopRequested_ = false;
   Time stopAt_ = -1;
   bool ended_ = false;

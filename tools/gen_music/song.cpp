@@ -51,7 +51,6 @@ constexpr Chord kG{Inst::kPadMajor, 55, 31, 4};
 constexpr Chord kE{Inst::kPadMajor, 52, 28, 4};
 constexpr Chord kDm7{Inst::kPadMinor7, 50, 38, 3};
 constexpr Chord kCmaj7{Inst::kPadMajor7, 48, 36, 4};
-constexpr Chord kBb{Inst::kPadMajor, 58, 34, 4};
 
 using Bars = std::array<Chord, 2>;  // one chord per bar of 32 rows
 
