@@ -57,12 +57,28 @@ bool CaptureFrontend::Open() {
     if (!events_->Open(options_.eventsPath)) return Fail(events_->error());
   }
   if (!options_.contactSheetPath.empty()) sheet_ = std::make_unique<ContactSheet>();
+  if (!options_.videoPath.empty()) {
+    VideoOptions video{options_.videoPath};
+    if (options_.videoWidth != 0) {
+      video.width = options_.videoWidth;
+      video.height = options_.videoHeight;
+    }
+    video_ = std::make_unique<VideoWriter>(video);
+    if (!video_->Open()) return Fail(video_->error());
+    if (options_.progress) {
+      bar_ = std::make_unique<ProgressBar>(ExpectedRunSeconds(options_.until, options_.escTimes));
+    }
+  }
   progressWall_ = WallSeconds();
   return true;
 }
 
 bool CaptureFrontend::Finish(platform::Time end) {
-  if (options_.progress) std::fputc('\n', stderr);
+  if (bar_) {
+    bar_->Done(platform::ToSeconds(end));
+  } else if (options_.progress) {
+    std::fputc('\n', stderr);
+  }
   track_->Finish(end);
   if (wav_ && !wav_->Close(static_cast<std::uint32_t>(track_->rate() + 0.5))) {
     return Fail(wav_->error());
@@ -74,6 +90,7 @@ bool CaptureFrontend::Finish(platform::Time end) {
       return Fail(error);
     }
   }
+  if (video_ && !video_->Finish()) return Fail(video_->error());
   return error_.empty();
 }
 
@@ -114,7 +131,12 @@ void CaptureFrontend::Frame(const platform::ScannedFrame& frame) {
   if (!options_.framesDir.empty()) WriteFramePng(frame);
   if (!options_.textDir.empty()) WriteTextFrame(frame);
   if (sheet_) sheet_->Frame(frame);
-  if (options_.progress) ShowProgress(frame);
+  if (video_ && !video_->Frame(frame)) Fail(video_->error());
+  if (bar_) {
+    bar_->Update(platform::ToSeconds(frame.time));
+  } else if (options_.progress) {
+    ShowProgress(frame);
+  }
 }
 
 void CaptureFrontend::Event(const platform::MachineEvent& event) {
@@ -142,6 +164,9 @@ void CaptureFrontend::Console(std::string_view text) {
   std::fputc('\n', stderr);
 }
 
-void CaptureFrontend::Audio(const platform::AudioBlock& block) { track_->Add(block); }
+void CaptureFrontend::Audio(const platform::AudioBlock& block) {
+  track_->Add(block);
+  if (video_ && !video_->Audio(block)) Fail(video_->error());
+}
 
 }  // namespace tools

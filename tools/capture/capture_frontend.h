@@ -12,6 +12,8 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "tools/capture/contact_sheet.h"
+#include "tools/capture/video_progress.h"
+#include "tools/capture/video_writer.h"
 #include "tools/common/audio_track.h"
 #include "tools/common/output_file.h"
 #include "tools/common/wav_file.h"
@@ -29,6 +31,9 @@ struct CaptureOptions {
   std::optional<double> until;   // seconds
   std::uint32_t memoryKb = 620;
   bool progress = false;
+
+  std::string videoPath;
+  int videoWidth = 0, videoHeight = 0;  // 0: the video's default size
 };
 
 class CaptureFrontend final : public platform::Frontend {
@@ -62,6 +67,8 @@ class CaptureFrontend final : public platform::Frontend {
   std::unique_ptr<OutputFile> events_;
   std::vector<std::uint8_t> lastText_;
   std::unique_ptr<ContactSheet> sheet_;
+  std::unique_ptr<VideoWriter> video_;
+  std::unique_ptr<ProgressBar> bar_;  // the progress of a video
   double progressWall_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "show/program.h"
 #include "tools/capture/capture_frontend.h"
+#include "tools/capture/video_scaler.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ constexpr const char* kUsage =
     "  --wav FILE            the sound: 16-bit stereo PCM at the sound card's rate\n"
     "  --events FILE         the events (mode sets, scenes, fade, shutdown, exit) as JSON lines\n"
     "  --contact-sheet FILE  one PNG with a frame from the middle of every scene\n"
+    "  --video FILE          the frames and the sound encoded by ffmpeg (which must be\n"
+    "                        installed) at the exact refresh rate, 125875/1796 fps; the\n"
+    "                        container follows the name: .mp4 is H.264 (yuv420p) with AAC\n"
+    "  --scale WxH           the video's frame size, a whole multiple of 320x200 in each\n"
+    "                        direction, always shown at 4:3 (default 1600x1200; 320x200 is\n"
+    "                        the native size)\n"
     "Input and limits:\n"
     "  --esc-at SECONDS      press ESC at that emulated time, release it 0.1 s later\n"
     "                        (may be given more than once)\n"
@@ -59,6 +66,21 @@ long long ParseWhole(std::string_view option, const std::string& text) {
     BadOption(std::string(option) + ": not a whole number: '" + text + "'");
   }
   return value;
+}
+
+// --scale WxH: the video size, a whole multiple of 320×200 each way.
+void ParseScale(const std::string& text, tools::CaptureOptions& options) {
+  int width = 0, height = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) != 2 ||
+      !tools::IsVideoSize(width, height)) {
+    BadOption(
+        "--scale: expected WIDTHxHEIGHT, a whole multiple of 320x200 in each direction "
+        "(such as 1600x1200 or 320x200), got '" +
+        text + "'");
+  }
+  options.videoWidth = width;
+  options.videoHeight = height;
 }
 
 tools::CaptureOptions ParseOptions(int argc, char** argv) {
@@ -94,6 +116,10 @@ tools::CaptureOptions ParseOptions(int argc, char** argv) {
       options.escTimes.push_back(ParseSeconds(option, value));
     } else if (option == "--until") {
       options.until = ParseSeconds(option, value);
+    } else if (option == "--video") {
+      options.videoPath = value;
+    } else if (option == "--scale") {
+      ParseScale(value, options);
     } else if (option == "--memory") {
       const long long kb = ParseWhole(option, value);
       if (kb > 640) BadOption("--memory: at most 640 KB of conventional memory");
@@ -102,6 +128,7 @@ tools::CaptureOptions ParseOptions(int argc, char** argv) {
       BadOption("unknown option '" + std::string(option) + "'");
     }
   }
+  if (options.videoWidth != 0 && options.videoPath.empty()) BadOption("--scale needs --video");
   return options;
 }
 
