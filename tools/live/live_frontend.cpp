@@ -188,7 +188,7 @@ void LiveFrontend::SendKeys(const std::vector<std::uint8_t>& bytes) {
   for (const std::uint8_t byte : bytes) {
     machine_.KeyEvent(byte);
     if (verbose_) {
-      std::fprintf(stderr, "trefoil: key %02X at %.6f s\n", byte,
+      std::fprintf(stderr, "trefoil: key %02X at %.9f s\n", byte,
                    platform::ToSeconds(machine_.Now()));
     }
   }

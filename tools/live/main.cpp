@@ -31,8 +31,13 @@ void OnSignal(int) {
 }
 
 // SDL falls back to an invisible offscreen window when there is no display; that is no
-// display unless it was asked for by name.
+// display unless it was asked for by name. Without an X or Wayland display only the console's
+// own graphics (KMS/DRM) are tried, so the other drivers' probes stay quiet.
 bool OpenVideo(std::string& reason) {
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = SDL_GetError();
     return false;

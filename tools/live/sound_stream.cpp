@@ -24,7 +24,7 @@ float Cubic(float x0, float x1, float x2, float x3, float f) {
 // ---- SoundResampler -------------------------------------------------------------------------
 
 double SoundResampler::InputPosition(std::uint64_t n) const {
-  return (static_cast<double>(n) / outputRate_ - runStart_) * runRate_;
+  return static_cast<double>(n) * (runRate_ / outputRate_) - runStart_ * runRate_;
 }
 
 SoundResampler::Sample SoundResampler::At(std::int64_t i) const {

@@ -33,5 +33,8 @@ ensure_packages() {
   }
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xdotool ffmpeg)
+# What ./run needs to render the show to a video where there is no display.
+VIDEO_PACKAGES=(ffmpeg)

@@ -1,0 +1,86 @@
+// Window keys to port 60h: the set 1 table and the minimum hold.
+#include "tools/live/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tools {
+namespace {
+
+using platform::kMillisecond;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(Keys, UsbUsagesMapToSetOne) {
+  struct Case {
+    int usage;  // SDL_Scancode
+    Set1Key key;
+  };
+  const Case cases[] = {
+      {41, {0x01, false}},   // Escape
+      {40, {0x1C, false}},   // Return
+      {88, {0x1C, true}},    // keypad Enter
+      {4, {0x1E, false}},    // A
+      {29, {0x2C, false}},   // Z
+      {39, {0x0B, false}},   // 0
+      {44, {0x39, false}},   // Space
+      {68, {0x57, false}},   // F11
+      {82, {0x48, true}},    // Up
+      {96, {0x48, false}},   // keypad 8
+      {230, {0x38, true}},   // right Alt
+      {226, {0x38, false}},  // left Alt
+      {0, {}},               // unknown
+      {104, {}},             // F13: no such key on a PC keyboard
+  };
+  for (const Case& c : cases) EXPECT_EQ(Set1FromUsb(c.usage), c.key) << c.usage;
+}
+
+TEST(Keys, ATapIsHeldForTheMinimumHold) {
+  KeyHold hold;
+  Bytes send;
+  const Set1Key escape{0x01, false};
+  hold.Press(escape, 1'000 * kMillisecond, send);
+  hold.Release(escape, 1'001 * kMillisecond, send);
+  EXPECT_EQ(send, Bytes{0x01});  // the release waits ...
+  hold.Due(1'099 * kMillisecond, send);
+  EXPECT_EQ(send, Bytes{0x01});
+  hold.Due(1'100 * kMillisecond, send);  // ... until 0.1 s after the press
+  EXPECT_EQ(send, (Bytes{0x01, 0x81}));
+}
+
+TEST(Keys, HeldKeysAndRepressesAreSentAsThePhysicalKeyWouldBe) {
+  struct Step {
+    bool press;
+    platform::Time at;
+  };
+  struct Case {
+    Set1Key key;
+    std::vector<Step> steps;
+    platform::Time dueAt;
+    Bytes want;
+  };
+  const Case cases[] = {
+      // Held longer than the minimum: released at once; extended keys carry their prefix.
+      {{0x48, true},
+       {{true, 0}, {false, 300 * kMillisecond}},
+       300 * kMillisecond,
+       {0xE0, 0x48, 0xE0, 0xC8}},
+      // Pressed again before the delayed release went out: it simply stays down.
+      {{0x01, false},
+       {{true, 0}, {false, 10 * kMillisecond}, {true, 50 * kMillisecond}},
+       500 * kMillisecond,
+       {0x01}},
+  };
+  for (const Case& c : cases) {
+    KeyHold hold;
+    Bytes send;
+    for (const Step& step : c.steps) {
+      step.press ? hold.Press(c.key, step.at, send) : hold.Release(c.key, step.at, send);
+    }
+    hold.Due(c.dueAt, send);
+    EXPECT_EQ(send, c.want) << int{c.key.code};
+  }
+}
+
+}  // namespace
+}  // namespace tools
