@@ -51,8 +51,8 @@ struct Window {
 };
 
 // Runs a helper program to its end; its standard output.
-std::string Run(const std::vector<std::string>& arguments, const std::string& display,
-                const std::string& dir) {
+std::string RunHelper(const std::vector<std::string>& arguments, const std::string& display,
+                      const std::string& dir) {
   ChildOptions options;
   options.arguments = arguments;
   options.setEnv = {{"DISPLAY", display}};
@@ -64,10 +64,11 @@ std::string Run(const std::vector<std::string>& arguments, const std::string& di
 
 std::optional<Window> FindWindow(const std::string& display, const std::string& dir) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string id = Run({"xdotool", "search", "--name", "^trefoil$"}, display, dir);
+    std::string id = RunHelper({"xdotool", "search", "--name", "^trefoil$"}, display, dir);
     if (!id.empty()) {
       id = id.substr(0, id.find('\n'));
-      const std::string shell = Run({"xdotool", "getwindowgeometry", "--shell", id}, display, dir);
+      const std::string shell =
+          RunHelper({"xdotool", "getwindowgeometry", "--shell", id}, display, dir);
       Window window{id};
       window.x = std::atoi(NumberAfter(shell, "X=").c_str());
       window.y = std::atoi(NumberAfter(shell, "Y=").c_str());
@@ -84,11 +85,11 @@ std::optional<Window> FindWindow(const std::string& display, const std::string& 
 std::vector<std::uint8_t> Screenshot(const std::string& display, const Window& w,
                                      const std::string& dir) {
   const std::string path = dir + "/shot.rgb";
-  Run({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-       std::to_string(w.width) + "x" + std::to_string(w.height), "-i",
-       display + "+" + std::to_string(w.x) + "," + std::to_string(w.y), "-frames:v", "1", "-f",
-       "rawvideo", "-pix_fmt", "rgb24", path},
-      display, dir);
+  RunHelper({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+             std::to_string(w.width) + "x" + std::to_string(w.height), "-i",
+             display + "+" + std::to_string(w.x) + "," + std::to_string(w.y), "-frames:v", "1",
+             "-f", "rawvideo", "-pix_fmt", "rgb24", path},
+            display, dir);
   const std::string bytes = ReadFile(path);
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
@@ -211,13 +212,13 @@ ChildOptions LiveOptions(const std::string& dir, std::map<std::string, std::stri
 }
 
 void PressEscape(const std::string& display, const Window& window, const std::string& dir) {
-  Run({"xdotool", "windowfocus", "--sync", window.id}, display, dir);
-  Run({"xdotool", "key", "Escape"}, display, dir);
+  RunHelper({"xdotool", "windowfocus", "--sync", window.id}, display, dir);
+  RunHelper({"xdotool", "key", "Escape"}, display, dir);
 }
 
 TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
-  VirtualDisplay display(1280, 1024);
+  VirtualDisplay display(800, 600);  // a small window: software rendering stays cheap
   ASSERT_TRUE(display.ok());
   const std::string dir = MakeTempDir("trefoil-live");
   ChildOptions options =
@@ -227,7 +228,7 @@ TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   Child live(options);
   const auto window = FindWindow(display.name(), dir);
   ASSERT_TRUE(window) << ReadFile(dir + "/stderr");
-  const Reference reference = RunReference(16, 21);
+  const Reference reference = RunReference(16, 22);
 
   SleepUntil(start, 3);
   const auto prologue = Screenshot(display.name(), *window, dir);
@@ -240,6 +241,17 @@ TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   int lit = 0;
   EXPECT_LT(BestGraphicsMatch(show, *window, reference, &lit), 2.0);
   EXPECT_GT(lit, 2'000);  // a picture, not a black screen
+
+  // Resized, the picture fills the new window's 4:3 rectangle.
+  Window resized = *window;
+  resized.width = 640;
+  resized.height = 400;
+  RunHelper({"xdotool", "windowsize", "--sync", window->id, "640", "400"}, display.name(), dir);
+  SleepUntil(start, 20.5);
+  const auto smaller = Screenshot(display.name(), resized, dir);
+  ASSERT_EQ(smaller.size(), static_cast<std::size_t>(640 * 400 * 3));
+  EXPECT_LT(BestGraphicsMatch(smaller, resized, reference, &lit), 2.0);
+  EXPECT_GT(lit, 2'000);
 
   PressEscape(display.name(), *window, dir);
   EXPECT_EQ(live.Wait(20), 0) << ReadFile(dir + "/stderr");
@@ -288,7 +300,7 @@ class BlockRecorder final : public platform::Frontend {
 
 TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
   if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
-  VirtualDisplay display(1280, 1024);
+  VirtualDisplay display(640, 480);
   ASSERT_TRUE(display.ok());
   const std::string dir = MakeTempDir("trefoil-disk");
   const auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <utility>
+#include <vector>
+
+#include "tools/common/frame_image.h"
+
 namespace tools {
 namespace {
 
@@ -40,10 +45,25 @@ bool Screen::Open(std::string& reason) {
     reason = SDL_GetError();
     return false;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  WarmUp();
   return true;
+}
+
+// Draws a black picture of each mode once, so that the renderer has made its textures and
+// (with a software GL) compiled its shaders before the show: a first frame that takes tens of
+// milliseconds would hold up the machine and starve the audio device.
+void Screen::WarmUp() {
+  const std::vector<std::uint32_t> black(720 * 400, 0xFF000000u);
+  for (const auto& [width, height] : {std::pair{platform::kScreenWidth, platform::kScreenHeight},
+                                      std::pair{kTextPixelWidth, kTextPixelHeight}}) {
+    source_ = SourceTexture(width, height);
+    if (source_ == nullptr) continue;
+    SDL_UpdateTexture(source_, nullptr, black.data(), width * static_cast<int>(sizeof(black[0])));
+    sourceWidth_ = width;
+    sourceHeight_ = height;
+    Draw();
+  }
+  source_ = nullptr;
 }
 
 void Screen::Close() {

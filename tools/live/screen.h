@@ -38,6 +38,7 @@ class Screen {
   SDL_Texture* SourceTexture(int width, int height);
   SDL_Texture* PrescaleTarget(int width, int height);
   void Draw();
+  void WarmUp();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
