@@ -1,5 +1,7 @@
 #include "platform/bios_font.h"
 
+#include "platform/font_art.h"
+
 namespace platform {
 namespace {
 
@@ -122,8 +124,6 @@ constexpr std::array<std::uint8_t, 2048> DrawBiosFont() {
   font_drawing::DrawLinesAndBlocks(font, 8);
   return font;
 }
-
-static_assert(font_drawing::kLineArms.size() == 4 * (0xDA - 0xB3 + 1));
 
 }  // namespace
 
