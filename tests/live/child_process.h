@@ -49,8 +49,19 @@ class Child {
 std::string ReadFile(const std::string& path);
 // True when `program` is an executable on PATH.
 bool OnPath(const std::string& program);
-// A fresh empty folder under the system's temporary folder.
-std::string MakeTempDir(const std::string& prefix);
+// A fresh empty folder under the system's temporary folder, removed with its contents when the
+// object goes.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // An Xvfb server on a free display number, for as long as the object lives.
 class VirtualDisplay {

@@ -220,7 +220,8 @@ TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
   VirtualDisplay display(800, 600);  // a small window: software rendering stays cheap
   ASSERT_TRUE(display.ok());
-  const std::string dir = MakeTempDir("trefoil-live");
+  const TempDir temp("trefoil-live");
+  const std::string& dir = temp.path();
   ChildOptions options =
       LiveOptions(dir, {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
   options.terminal = true;
@@ -302,7 +303,8 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
   if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
   VirtualDisplay display(640, 480);
   ASSERT_TRUE(display.ok());
-  const std::string dir = MakeTempDir("trefoil-disk");
+  const TempDir temp("trefoil-disk");
+  const std::string& dir = temp.path();
   const auto start = std::chrono::steady_clock::now();
   Child live(LiveOptions(dir, {{"DISPLAY", display.name()},
                                {"SDL_AUDIODRIVER", "disk"},
@@ -377,7 +379,8 @@ TEST(LiveRun, DummyAudioPacesByItsQueueAndNoAudioDeviceByTheWallClock) {
   };
   for (const Case& c :
        {Case{"dummy", "audio driver dummy"}, Case{"no-such-driver", "no audio device"}}) {
-    const std::string dir = MakeTempDir("trefoil-pace");
+    const TempDir temp("trefoil-pace");
+    const std::string& dir = temp.path();
     ChildOptions options = LiveOptions(dir, {{"SDL_AUDIODRIVER", c.driver}});
     options.setEnv["SDL_VIDEODRIVER"] = "dummy";
     options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
@@ -395,7 +398,8 @@ TEST(LiveRun, DummyAudioPacesByItsQueueAndNoAudioDeviceByTheWallClock) {
 
 TEST(LiveRun, WithoutADisplayItSaysSoInOneLineAndPointsToTheCapture) {
   if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
-  const std::string dir = MakeTempDir("trefoil-nodisplay");
+  const TempDir temp("trefoil-nodisplay");
+  const std::string& dir = temp.path();
   ChildOptions options = LiveOptions(dir, {});
   options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   EXPECT_EQ(Child(options).Wait(20), 1);
