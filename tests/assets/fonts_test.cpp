@@ -3,6 +3,7 @@
 // to be drawn.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <span>
 #include <vector>
@@ -53,8 +54,25 @@ TEST(Fonts, TextFontHasVgaProportions) {
   for (int c = 'A'; c <= 'Z'; ++c) {
     EXPECT_EQ(InkRows(c), std::make_pair(2, 11)) << static_cast<char>(c);
   }
+  for (int c = '0'; c <= '9'; ++c) {
+    EXPECT_EQ(InkRows(c), std::make_pair(2, 11)) << static_cast<char>(c);
+  }
+  for (char c : std::string("bdhkl")) EXPECT_EQ(InkRows(c), std::make_pair(2, 11)) << c;
   for (char c : std::string("gjpqy")) EXPECT_EQ(InkRows(c).second, 13) << c;
   for (char c : std::string("acemnorsuvwxz")) EXPECT_EQ(InkRows(c), std::make_pair(5, 11)) << c;
+}
+
+// Printable characters leave column 7 empty (the ninth column is blank for them too), so
+// neighbours on a row never touch, and keep off rows 0, 14 and 15, so the text rows above and
+// below stay apart and the cursor's rows stay clear.
+TEST(Fonts, PrintableTextGlyphsKeepClearOfTheCellEdges) {
+  for (int c = 33; c < 127; ++c) {
+    for (int r = 0; r < 16; ++r) {
+      EXPECT_EQ(Glyph16(c)[r] & 0x01, 0) << static_cast<char>(c) << " row " << r;
+    }
+    EXPECT_GE(InkRows(c).first, 1) << static_cast<char>(c);
+    EXPECT_LE(InkRows(c).second, 13) << static_cast<char>(c);
+  }
 }
 
 TEST(Fonts, BlocksTileTheCellAndLinesReachItsEdges) {
@@ -74,6 +92,62 @@ TEST(Fonts, BlocksTileTheCellAndLinesReachItsEdges) {
     EXPECT_NE(Glyph16(code)[0], 0) << std::hex << code;
     EXPECT_EQ(Glyph16(code)[0], Glyph16(code)[15]) << std::hex << code;
   }
+}
+
+// Column `k` (0 the leftmost) of a text-mode glyph as a mask of rows, bit r for row r.
+std::uint16_t ColumnRows(int code, int k) {
+  std::uint16_t rows = 0;
+  for (int r = 0; r < 16; ++r) {
+    if ((Glyph16(code)[r] >> (7 - k)) & 1) rows |= static_cast<std::uint16_t>(1 << r);
+  }
+  return rows;
+}
+
+// How many separate strokes cross an edge: 0 (no arm), 1 (a single line), 2 (a double one).
+int Strokes(unsigned edge) {
+  int strokes = 0;
+  for (unsigned previous = 0; edge != 0; edge >>= 1) {
+    strokes += (edge & 1) && !previous;
+    previous = edge & 1;
+  }
+  return strokes;
+}
+
+// The strokes crossing the top, bottom, left and right edges of a glyph.
+std::array<int, 4> Arms(int code) {
+  return {Strokes(Glyph16(code)[0]), Strokes(Glyph16(code)[15]), Strokes(ColumnRows(code, 0)),
+          Strokes(ColumnRows(code, 7))};
+}
+
+// Whichever line-drawing characters meet, a line leaving one cell enters the next in the same
+// pixels: every single arm crosses an edge where every single arm of the opposite edge does,
+// and so for double arms. A line leaving to the right must be one of C0h–DFh, the codes whose
+// column 7 the VGA repeats into the ninth column of the cell.
+TEST(Fonts, LineDrawingCharactersJoinTheirNeighbours) {
+  std::set<unsigned> tops, bottoms, lefts, rights;
+  for (int code = 0xB3; code <= 0xDA; ++code) {
+    const auto arms = Arms(code);
+    EXPECT_GE((arms[0] > 0) + (arms[1] > 0) + (arms[2] > 0) + (arms[3] > 0), 2) << std::hex << code;
+    if (arms[0] > 0) tops.insert(Glyph16(code)[0]);
+    if (arms[1] > 0) bottoms.insert(Glyph16(code)[15]);
+    if (arms[2] > 0) lefts.insert(ColumnRows(code, 0));
+    if (arms[3] > 0) {
+      rights.insert(ColumnRows(code, 7));
+      EXPECT_GE(code, 0xC0) << std::hex << code;
+    }
+  }
+  EXPECT_EQ(tops, bottoms);
+  EXPECT_EQ(lefts, rights);
+  EXPECT_EQ(tops.size(), 2u);  // one single, one double
+  EXPECT_EQ(lefts.size(), 2u);
+  // Each arm where code page 437 has it: up, down, left, right.
+  const std::pair<int, std::array<int, 4>> kCases[] = {
+      {0xB3, {1, 1, 0, 0}}, {0xB5, {1, 1, 2, 0}}, {0xB7, {0, 2, 1, 0}}, {0xBA, {2, 2, 0, 0}},
+      {0xBC, {2, 0, 2, 0}}, {0xBF, {0, 1, 1, 0}}, {0xC0, {1, 0, 0, 1}}, {0xC4, {0, 0, 1, 1}},
+      {0xC7, {2, 2, 0, 1}}, {0xC9, {0, 2, 0, 2}}, {0xCD, {0, 0, 2, 2}}, {0xCE, {2, 2, 2, 2}},
+      {0xD1, {0, 1, 2, 2}}, {0xD4, {1, 0, 0, 2}}, {0xD9, {1, 0, 1, 0}}, {0xDA, {0, 1, 0, 1}},
+  };
+  for (const auto& [code, arms] : kCases) EXPECT_EQ(Arms(code), arms) << std::hex << code;
 }
 
 // Calls `visit` with each record's characters, and whether it is a page record.
