@@ -96,7 +96,8 @@ std::int64_t Machine::NextFrameIndex() const { return vga_->NextFrameIndex(); }
 
 void Machine::SetFrontend(Frontend* frontend) {
   frontend_ = frontend;
-  card_->SetSink(frontend);
+  lineOut_.SetSink(frontend);
+  card_->SetSink(&lineOut_);
 }
 
 void Machine::EmitEvent(std::string_view name,

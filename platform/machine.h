@@ -33,6 +33,7 @@
 
 #include "platform/clock.h"
 #include "platform/frontend.h"
+#include "platform/line_out.h"
 #include "platform/port_bus.h"
 #include "platform/time.h"
 
@@ -186,6 +187,7 @@ class Machine final : public Io {
   std::unique_ptr<Vga> vga_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<UltraSound> card_;
+  LineOut lineOut_;  // the card's mix on its way to the frontend
   std::unique_ptr<DosServices> dos_;
   std::unique_ptr<BiosServices> bios_;
   Frontend* frontend_ = nullptr;
