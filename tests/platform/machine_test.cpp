@@ -7,6 +7,7 @@
 #include "platform/bios_services.h"
 #include "platform/dos_services.h"
 #include "platform/keyboard.h"
+#include "platform/line_out.h"
 #include "platform/machine.h"
 #include "platform/null_frontend.h"
 #include "platform/pic.h"
@@ -247,6 +248,30 @@ TEST(Machine, StopAtEndsTheRunAtThatTime) {
   EXPECT_EQ(code, -1);
   EXPECT_FALSE(pc.Ended());
   EXPECT_EQ(pc.Now(), 3 * kSecond);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(LineOut, RaisesTheCardsMixBy12DbAndSaturates) {
+  struct Keep : AudioSink {
+    void Audio(const AudioBlock& block) override {
+      samples.assign(block.samples, block.samples + block.frames * 2);
+      rate = block.frameRate;
+    }
+    std::vector<std::int16_t> samples;
+    double rate = 0;
+  } keep;
+  LineOut lineOut;
+  lineOut.SetSink(&keep);
+  const std::int16_t mix[] = {0, 1, -1, 1000, -1000, 8191, 8192, -8192, -8193, 32767};
+  lineOut.Audio({mix, 5, 30870.0, 0});
+  EXPECT_EQ(keep.samples, (std::vector<std::int16_t>{0, 4, -4, 4000, -4000, 32764, 32767, -32768,
+                                                     -32768, 32767}));
+  EXPECT_EQ(keep.rate, 30870.0);
 }
 
 }  // namespace
