@@ -43,6 +43,7 @@ std::uint16_t SwitchDistance(const PlayerState& state, const ChannelState& chann
   const std::uint32_t previousStart = state.SampleTable[channel.previousSample - 1].SampleStart();
   const std::uint32_t distance =
       (2u * ReadPosition(card) - (previousStart - 1)) & (kReadPositionSpan - 1);
+  // An empty sample (sampleLength 0) has no last byte: the voice goes to its start.
   const std::uint32_t last = channel.sampleLength == 0 ? 0 : channel.sampleLength - 1u;
   return static_cast<std::uint16_t>(distance < last ? distance : last);
 }

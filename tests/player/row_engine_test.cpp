@@ -68,6 +68,27 @@ TEST_F(RowEngine, TonePortamentoGlidesToTheTargetAndStays) {
   EXPECT_EQ(ch().frequency, rig.state.FrequencyTable[320]);
 }
 
+TEST_F(RowEngine, TonePortamentoUpwardFromNothingAndPastZero) {
+  Play(Song()
+           .Note(0, 0, 0, 320, 1)
+           .Note(0, 0, 1, 120, 1)
+           .Note(0, 1, 0, 428, 0, 0x3, 0x20)    // upward to the target
+           .Note(0, 1, 1, 113, 0, 0x3, 0xFF)    // 120 - 255 would go below 0: the target
+           .Note(0, 1, 2, 428, 1, 0x3, 0x80));  // a channel that has not played glides from 0
+  for (int t = 0; t < 7; ++t) rig.Tick();
+  EXPECT_EQ(ch(2).triggerState, TriggerSwitch);  // the sample is taken, no note starts
+  EXPECT_EQ(ch(2).period, 0);
+  std::vector<std::vector<int>> periods(3);
+  for (int t = 0; t < 5; ++t) {
+    rig.Tick();
+    for (int n = 0; n < 3; ++n) periods[n].push_back(ch(n).period);
+  }
+  EXPECT_EQ(periods[0], (std::vector<int>{352, 384, 416, 428, 428}));
+  EXPECT_EQ(periods[1], (std::vector<int>{113, 113, 113, 113, 113}));
+  EXPECT_EQ(periods[2], (std::vector<int>{128, 256, 384, 428, 428}));
+  EXPECT_EQ(ch(2).frequency, rig.state.FrequencyTable[428]);
+}
+
 TEST_F(RowEngine, Vibrato484RisesThenFallsAroundThePeriod) {
   Play(Song().Note(0, 0, 0, 428, 1, 0x4, 0x84).Note(0, 0, 1, 0, 0, 0xF, 9));
   rig.Tick();
@@ -89,6 +110,29 @@ TEST_F(RowEngine, VibratoMemoryAndTheRowWithoutEffectKeepingItsPitch) {
   const std::uint16_t left = ch().frequency;
   ASSERT_NE(left, rig.state.FrequencyTable[428]);
   EXPECT_EQ(Frequencies(6), std::vector<std::uint16_t>(6, left));  // row 3: 000 keeps it
+}
+
+TEST_F(RowEngine, RowCommandsSevenToFOtherThanCutAndDelayResetTheVibratoPitch) {
+  struct Case {
+    std::uint8_t effect, param;
+    bool resets;
+  };
+  const Case cases[] = {{0x4, 0x00, false}, {0x6, 0x00, false}, {0x9, 0x00, true},
+                        {0xC, 0x20, true},  {0xE, 0xC5, false}, {0xE, 0xD5, false},
+                        {0xE, 0x05, true},  {0xF, 0x06, true}};
+  ModuleBuilder builder = Song();
+  for (int n = 0; n < 8; ++n) {
+    builder.Note(0, 0, n, 428, 1, 0x4, 0x84).Note(0, 1, n, 0, 0, cases[n].effect, cases[n].param);
+  }
+  Play(builder);
+  for (int t = 0; t < 6; ++t) rig.Tick();
+  const std::uint16_t left = rig.state.FrequencyTable[433];  // the vibrato's fifth later tick
+  ASSERT_EQ(ch().frequency, left);
+  rig.Tick();  // row 1
+  for (int n = 0; n < 8; ++n) {
+    const std::uint16_t expected = cases[n].resets ? rig.state.FrequencyTable[428] : left;
+    EXPECT_EQ(ch(n).frequency, expected) << std::hex << int(cases[n].effect) << int(cases[n].param);
+  }
 }
 
 TEST_F(RowEngine, VolumeSlides) {
@@ -274,7 +318,7 @@ TEST_F(RowEngine, FinetuneTakesTheRecordsLowNibbleAndMovesTheNote) {
            .SetSample(3, {.words = 10, .finetune = 0x1E})
            .SetSample(4, {.words = 10, .finetune = 8})
            .Note(0, 0, 0, 428, 3)
-           .Note(0, 0, 1, 430, 4)    // between notes: taken to 428's note 12
+           .Note(0, 0, 1, 430, 4)    // between notes: the lower one, 453's note 11
            .Note(0, 0, 2, 900, 4));  // beyond the table: note 0
   rig.Tick();
   EXPECT_EQ(ch(0).finetune, 14);

@@ -145,9 +145,13 @@ TEST(VoiceUpdate, SampleSwitchGoesOnAsFarIntoTheNewSample) {
   SetPosition(rig.card, s2 + 2 * 37);
   const auto [rampDown, update] = VoiceWork(rig);
   EXPECT_EQ(rig.channel(0).volume, 40);
+  Trace down;  // a switch to another sample fades out first, as a restart does
+  down.Select(0).Ramp(VolumeCurve[20], kSilent).Select(1).Select(2).Select(3);
+  EXPECT_EQ(rampDown.accesses, down.accesses);
   Trace expected;  // writes only: the read-back of 8Ah and 8Bh, then the switch
   expected.Select(0).Add(Kind::Out8, 0x323, 0x8A).Add(Kind::Out8, 0x323, 0x8B);
   expected.Pair(0x0A, s1 + 2 * 37).Pair(0x04, s1 + 400).Pair(0x02, s1).Write8(0x00, 4);
+  expected.Ramp(kSilent, VolumeCurve[40]).Write16(0x01, rig.state.FrequencyTable[428]);
   const auto writes = Writes(update.accesses);
   const std::vector<platform::PortAccess> first(writes.begin(),
                                                 writes.begin() + expected.accesses.size());
