@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,59 @@ TEST(CurveTableAB, ParametersAtPhaseZeroWithTheInitialAnchors) {
     EXPECT_EQ(p.ampY, expected[i].ampY) << "curve " << i + 1;
     EXPECT_EQ(p.centreX, expected[i].centreX) << "curve " << i + 1;
     EXPECT_EQ(p.centreY, expected[i].centreY) << "curve " << i + 1;
+  }
+}
+
+// At phaseA 0 the first curve's Q is 0, so sin(0) and cos(0) hide its divisors and two of its
+// amplitudes. Away from 0 every constant of both tables shows. The values come from an x87
+// evaluation (fsin, fcos, fistp) of the curve formulas made apart from this code; phaseA 32,767
+// also wraps the phase offsets (curve 2's q is −32,701 read as signed).
+TEST(CurveTables, ParametersAwayFromPhaseZeroShowEveryConstant) {
+  const struct {
+    std::int16_t phaseA;
+    CurveParameters ab[5];     // initial anchors
+    show::Point centresCD[6];  // all anchors at (159, 99)
+  } cases[] = {
+      {1000,
+       {{-210, 417, 420, 103},
+        {497, 94, 138, 597},
+        {-442, -486, -672, 117},
+        {364, -345, 141, -928},
+        {-564, -75, 189, 110}},
+       {{179, 103}, {138, 96}, {157, 117}, {141, 111}, {155, 119}, {138, 156}}},
+      {-20000,
+       {{233, -372, 389, 78},
+        {104, -153, 145, 582},
+        {-179, -247, -654, 91},
+        {521, -395, 157, -918},
+        {-611, -516, 174, 107}},
+       {{148, 78}, {145, 81}, {175, 91}, {157, 121}, {184, 117}, {145, 72}}},
+      {32767,
+       {{-195, -299, 384, 68},
+        {-340, -252, 145, 580},
+        {611, -295, -667, 81},
+        {445, 505, 151, -940},
+        {601, 502, 144, 80}},
+       {{143, 68}, {145, 79}, {162, 81}, {151, 99}, {190, 86}, {135, 155}}},
+  };
+  for (const auto& c : cases) {
+    show::ShowState state;
+    state.phaseA = c.phaseA;
+    for (int i = 0; i < 5; ++i) {
+      const auto q = static_cast<std::uint16_t>(c.phaseA + CurveTableAB[i].phaseOffset);
+      const CurveParameters p = effects::CurveParametersAB(CurveTableAB[i], state, q);
+      const CurveParameters& e = c.ab[i];
+      EXPECT_EQ((std::array{p.ampX, p.ampY, p.centreX, p.centreY}),
+                (std::array{e.ampX, e.ampY, e.centreX, e.centreY}))
+          << "phaseA " << c.phaseA << ", curve " << i + 1 << " of A and B";
+    }
+    state.anchors.fill({159, 99});
+    for (int i = 0; i < 6; ++i) {
+      const auto q = static_cast<std::uint16_t>(c.phaseA + CurveTableCD[i].phaseOffset);
+      const CurveParameters p = effects::CurveCentre(CurveTableCD[i], state, q);
+      EXPECT_EQ((show::Point{p.centreX, p.centreY}), c.centresCD[i])
+          << "phaseA " << c.phaseA << ", curve " << i + 1 << " of C and D";
+    }
   }
 }
 
