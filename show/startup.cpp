@@ -73,8 +73,7 @@ void Intro::ShutdownPath() {
 void RunIntro(platform::Machine& pc) {
   auto intro = std::make_unique<Intro>(pc);
   intro->StartUp();
-  intro->ShowTimeline();
-  intro->ShutdownPath();
+  intro->ShowTimeline();  // ends through ShutdownPath, after the fade or on ESC
 }
 
 }  // namespace show

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tools/common/png.h"
 
@@ -119,6 +120,27 @@ TEST_F(CaptureCli, FramesTextWavAndEventsOfTheOpening) {
                                                static_cast<std::uint8_t>(wav[26]) << 16);
   EXPECT_EQ(rate, 30870u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
+}
+
+// The sheet has one labelled cell of 320×(24 + 240) per scene begun, four to a row: a run
+// through the start of scene 5 fills one row and begins a second.
+TEST_F(CaptureCli, ContactSheetHoldsACellForEveryScene) {
+  for (const auto& [until, height] : {std::pair{"38", 264u}, std::pair{"40", 528u}}) {
+    const std::string sheet = Path(std::string("sheet-") + until + ".png");
+    const Result r = Capture(std::string("--until ") + until + " --contact-sheet " + sheet);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string png = ReadFile(sheet);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const auto word = [&png](std::size_t at) {
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(png[at + i]);
+      return value;
+    };
+    EXPECT_EQ(word(16), 1280u) << until;  // IHDR width and height
+    EXPECT_EQ(word(20), height) << until;
+  }
 }
 
 TEST_F(CaptureCli, TwoRunsWriteIdenticalFiles) {

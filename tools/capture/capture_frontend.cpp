@@ -106,7 +106,7 @@ void CaptureFrontend::WriteFramePng(const platform::ScannedFrame& frame) {
 
 void CaptureFrontend::WriteTextFrame(const platform::ScannedFrame& frame) {
   if (frame.mode != platform::kTextMode) return;
-  // Only the characters count: a page whose attributes alone changed reads the same.
+  // A frame is written when any cell differs, character or attribute, from the last text frame.
   std::vector<std::uint8_t> cells(frame.text.begin(), frame.text.end());
   if (cells == lastText_) return;
   lastText_ = cells;
