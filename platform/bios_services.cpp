@@ -44,7 +44,9 @@ void BiosServices::DrawGraphicsGlyph(std::uint8_t c, int row, int column) {
   for (int r = 0; r < 8; ++r) {
     for (int k = 0; k < 8; ++k) {
       const bool set = (glyph[r] >> (7 - k)) & 1;
-      frame[(row * 8 + r) * kScreenWidth + column * 8 + k] = set ? kTeletypeColour : 0;
+      // A cursor set below the screen lands where the BIOS's 16-bit offset does: within A000h.
+      const auto offset = static_cast<std::uint16_t>((row * 8 + r) * kScreenWidth + column * 8 + k);
+      frame[offset] = set ? kTeletypeColour : 0;
     }
   }
 }

@@ -220,6 +220,15 @@ TEST(Machine, DosPrintGoesToTheConsoleAndTheGraphicsScreen) {
   EXPECT_EQ(pc.vga().CursorColumn(), 2);
 }
 
+TEST(Machine, GraphicsTeletypeBelowTheScreenStaysInFrameMemory) {
+  Machine pc;
+  pc.bios().SetVideoMode(kGraphicsMode);
+  *pc.Memory(BiosServices::kFont8x8.Linear() + 8 * 'A') = 0xFF;
+  pc.bios().SetCursor(0, 200, 3);  // row 200: offset 200 × 2,560 + 24 wraps to 53,272
+  pc.dos().Print("A$");
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(pc.VideoMemory()[53272 + x], BiosServices::kTeletypeColour);
+}
+
 TEST(Machine, RunEndsThroughDosWithItsReturnCode) {
   Machine pc;
   NullFrontend frontend;
