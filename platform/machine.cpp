@@ -100,8 +100,8 @@ void Machine::SetFrontend(Frontend* frontend) {
   card_->SetSink(&lineOut_);
 }
 
-void Machine::EmitEvent(std::string_view name,
-                        std::initializer_list<std::pair<std::string_view, std::int64_t>> fields) {
+void Machine::Note(std::string_view name,
+                   std::initializer_list<std::pair<std::string_view, std::int64_t>> fields) {
   if (frontend_ == nullptr) return;
   MachineEvent event;
   event.time = Now();
@@ -109,11 +109,6 @@ void Machine::EmitEvent(std::string_view name,
   event.name = name;
   for (const auto& [key, value] : fields) event.fields.emplace_back(std::string(key), value);
   frontend_->Event(event);
-}
-
-void Machine::Note(std::string_view name,
-                   std::initializer_list<std::pair<std::string_view, std::int64_t>> fields) {
-  EmitEvent(name, fields);
 }
 
 // ---- Interrupts -------------------------------------------------------------------------
@@ -198,7 +193,7 @@ void Machine::Idle() { AdvanceTo(NextEventTime()); }
 // ---- Running a program ---------------------------------------------------------------------
 
 void Machine::End(int returnCode) {
-  EmitEvent("exit", {{"code", returnCode}});
+  Note("exit", {{"code", returnCode}});
   throw Halt{Halt::Reason::ProgramEnd, returnCode};
 }
 
@@ -209,10 +204,25 @@ int Machine::Run(const std::function<void(Machine&)>& program) {
   } catch (const Halt& halt) {
     returnCode_ = halt.returnCode;
     ended_ = halt.reason == Halt::Reason::ProgramEnd;
-    if (!ended_) EmitEvent("stop", {});
+    if (!ended_) Note("stop", {});
   }
   card_->Flush();
+  ForgetProgramRoutines();
+  stopAt_ = -1;  // the stop belonged to this run
+  stopRequested_ = false;
   return returnCode_;
+}
+
+void Machine::ForgetProgramRoutines() {
+  // The program's code is gone once it has ended or been stopped: a vector still pointing into
+  // it (a run stopped before the program gave its timer back) goes back to the BIOS's routine.
+  for (int n = 0; n < 256; ++n) {
+    const FarPtr vector = Vector(n);
+    for (std::size_t i = 1; i < handlers_.size(); ++i) {
+      if (handlers_[i].first == vector) SetVector(n, BiosServices::kTimerHandler);
+    }
+  }
+  handlers_.resize(1);  // the BIOS timer routine stays
 }
 
 }  // namespace platform

@@ -133,8 +133,9 @@ class Machine final : public Io {
   std::uint8_t* TextMemory();   // B800:0000, 4,000 bytes shown
   std::uint16_t ProgramSegment() const { return programSegment_; }  // the PSP DOS handed over
 
-  // A log note for captures ("scene", "fade", "shutdown"), stamped with the time and the next
-  // frame index. Costs no emulated time and changes nothing in the machine.
+  // A log note for captures ("scene", "fade", "shutdown"; the machine's own "mode", "exit",
+  // "stop"), stamped with the time and the next frame index. Costs no emulated time and
+  // changes nothing in the machine.
   void Note(std::string_view name,
             std::initializer_list<std::pair<std::string_view, std::int64_t>> fields = {});
 
@@ -169,8 +170,6 @@ class Machine final : public Io {
   // Called by the devices and services.
   void AdvanceTo(Time t);  // deliver every event up to t, then stand at t
   [[noreturn]] void End(int returnCode);  // the program's end through DOS
-  void EmitEvent(std::string_view name,
-                 std::initializer_list<std::pair<std::string_view, std::int64_t>> fields);
 
  private:
   Time NextEventTime() const;
@@ -178,6 +177,7 @@ class Machine final : public Io {
   void DeliverInterrupts();
   void CheckStop();
   void HandOutFrame();
+  void ForgetProgramRoutines();
 
   Clock clock_;
   PortBus bus_;

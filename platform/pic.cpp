@@ -20,7 +20,7 @@ void Pic::Acknowledge(int irq) {
   inService_ |= bit;
 }
 
-std::uint8_t Pic::In8(std::uint16_t port) { return port == kMaskPort ? mask_ : inService_; }
+std::uint8_t Pic::In8(std::uint16_t port) { return port == kMaskPort ? mask_ : requested_; }
 
 void Pic::Out8(std::uint16_t port, std::uint8_t value) {
   if (port == kMaskPort) {
@@ -35,6 +35,7 @@ void Pic::Out8(std::uint16_t port, std::uint8_t value) {
     initWordsLeft_ = 3;
     inService_ = 0;
     requested_ = 0;
+    mask_ = 0;
     return;
   }
   if (value == kEndOfInterrupt) {

@@ -3,7 +3,8 @@
 // Ports:
 //   20h  write: command. 20h = non-specific end of interrupt (clears the highest-priority
 //        in-service line); ICW1 (bit 4 set) starts an initialisation, whose ICW2–ICW4 on 21h are
-//        accepted and ignored. read: the in-service register.
+//        accepted and ignored, and the mask is cleared. read: the request register (the
+//        power-on choice of OCW3).
 //   21h  write: interrupt mask register (bit n set masks IRQ n). read: the mask.
 //
 // A line that is raised stays requested until the CPU acknowledges it; the controller offers

@@ -163,7 +163,7 @@ TEST(Intro, EscHeldWhenSceneOnesFirstFrameEndsGoesStraightToShutdown) {
   const auto shutdown = run.Events("shutdown");
   ASSERT_EQ(shutdown.size(), 1u);
   // One frame of scene 1: its retrace wait, then the ESC test.
-  EXPECT_LE(shutdown[0].frame - run.Events("scene")[0].frame, 2);
+  EXPECT_EQ(shutdown[0].frame - run.Events("scene")[0].frame, 1);
   EXPECT_EQ(run.returnCode, 0);
   EXPECT_EQ(Cells(run.closing, 12, 30, 25), "Code & Music by:    Quill");
 }
@@ -217,6 +217,21 @@ TEST(Intro, TwoRunsAreIdentical) {
     return std::pair{hash, frontend.frames.size()};
   };
   EXPECT_EQ(fingerprint(25.0), fingerprint(25.0));
+}
+
+}  // namespace
+}  // namespace show
+
+namespace show {
+namespace {
+
+TEST(Intro, AStoppedRunLeavesNoVectorIntoTheEndedProgram) {
+  platform::Machine pc;
+  pc.StopAt(20 * kSecond);  // the player's timer routine is hooked then
+  pc.Run(RunIntro);
+  EXPECT_EQ(pc.Vector(8), (platform::FarPtr{0xFEA5, 0xF000}));
+  pc.AdvanceTo(pc.Now() + kSecond);  // time may go on: the BIOS counts its ticks
+  SUCCEED();
 }
 
 }  // namespace

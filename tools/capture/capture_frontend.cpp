@@ -79,6 +79,8 @@ bool CaptureFrontend::Finish(platform::Time end) {
   } else if (options_.progress) {
     std::fputc('\n', stderr);
   }
+  // After a failure nothing is saved: the temporary files go when their writers do.
+  if (!error_.empty()) return false;
   track_->Finish(end);
   if (wav_ && !wav_->Close(static_cast<std::uint32_t>(track_->rate() + 0.5))) {
     return Fail(wav_->error());

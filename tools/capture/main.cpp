@@ -70,10 +70,16 @@ long long ParseWhole(std::string_view option, const std::string& text) {
 
 // --scale WxH: the video size, a whole multiple of 320×200 each way.
 void ParseScale(const std::string& text, tools::CaptureOptions& options) {
-  int width = 0, height = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) != 2 ||
-      !tools::IsVideoSize(width, height)) {
+  const auto x = text.find('x');
+  const auto whole = [](const std::string& digits) {
+    return !digits.empty() && digits.size() <= 5 &&
+                   digits.find_first_not_of("0123456789") == std::string::npos
+               ? std::stoi(digits)
+               : -1;
+  };
+  const int width = x == std::string::npos ? -1 : whole(text.substr(0, x));
+  const int height = x == std::string::npos ? -1 : whole(text.substr(x + 1));
+  if (width < 0 || height < 0 || !tools::IsVideoSize(width, height)) {
     BadOption(
         "--scale: expected WIDTHxHEIGHT, a whole multiple of 320x200 in each direction "
         "(such as 1600x1200 or 320x200), got '" +
