@@ -34,7 +34,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev openmpt123 xmp
   xvfb xdotool ffmpeg)
 # What ./run needs to render the show to a video where there is no display.
 VIDEO_PACKAGES=(ffmpeg)
