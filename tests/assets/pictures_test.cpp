@@ -121,6 +121,9 @@ TEST(Portrait, BackgroundIsAboutFortyThreePercentAndCleanAroundOneFigure) {
   EXPECT_EQ(Count(figure), kPixels - background);
 }
 
+// A close head-and-shoulders portrait: the crown at the top, narrower than the head; the head a
+// good third of the picture's width at the eyes and in its middle; the shoulders running out of
+// both sides at the bottom.
 TEST(Portrait, IsAHeadAndShouldersCentredInThePicture) {
   const std::vector<std::uint8_t> p = Load("portrait.png").pixels;
   auto span = [&](int y, int& left, int& right) {
@@ -130,15 +133,18 @@ TEST(Portrait, IsAHeadAndShouldersCentredInThePicture) {
     }
   };
   int left = 0, right = 0;
-  span(12, left, right);  // the top of the head, narrow and in the middle
-  EXPECT_GT(left, 100);
-  EXPECT_LT(right, 220);
-  span(60, left, right);  // the head at the eyes, wider
-  EXPECT_GT(right - left, 70);
-  EXPECT_LT(right - left, 130);
+  span(60, left, right);  // the head at the eyes
+  const int head = right - left;
+  EXPECT_GT(head, 100);
+  EXPECT_LT(head, 160);
   EXPECT_NEAR((left + right) / 2.0, 160.0, 20.0);
-  span(199, left, right);  // the shoulders run out of the bottom, much wider than the head
-  EXPECT_GT(right - left, 250);
+  span(4, left, right);  // the crown
+  EXPECT_GE(right, left);
+  EXPECT_LT(right - left, head * 3 / 4);
+  EXPECT_NEAR((left + right) / 2.0, 160.0, 25.0);
+  span(199, left, right);  // the shoulders
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(right, kWidth - 1);
 }
 
 // A photograph has grain and continuous tone: nowhere inside the figure is a patch of one flat

@@ -1,21 +1,30 @@
-// The portrait: a man of the middle of the last century, head and shoulders, cut out of a
-// scanned black-and-white studio photograph and laid on black.
+// The portrait: a man of fifty in the middle of the last century, head and shoulders, cut out
+// of a scanned black-and-white studio photograph and laid on black.
 //
 // How it is made to read as a photograph rather than as a drawing:
-// - A plausible body in three dimensions. The head is a distance field blended from ellipsoids
-//   and capsules (skull, face, jaw, chin, cheekbones, brow ridge, nose with nostrils, lips with
-//   their parting, folds from nose to mouth, ears with a hollow, eyes under lids, a neck with an
-//   Adam's apple), with hair as a shell over the skull: a receding hairline, a side parting,
-//   grey at the temples, strands that catch the light along their combing. A starched collar, a
-//   striped tie and a dark wool jacket, whose shoulders turn further than the head.
-// - Studio light: a key light high on the left with soft shadows, aimed at the face so that the
-//   jacket falls off into darkness; a weak fill from the right; a hair light from behind that
-//   draws the edge of the head and shoulders against the black; ambient light dimmed by
-//   occlusion in the eye sockets, under the nose and chin and round the collar. Skin lets the
-//   light wrap past the terminator; eyes carry a catch light; hair has a sheen along the strands.
-// - The film and the print: the light goes through a film curve (a toe that keeps the shadows
-//   open and a shoulder that rolls off the highlights) and a print contrast curve, then a slight
-//   softening of the lens and the scan, and grain, strongest in the middle tones.
+// - A man's proportions in three dimensions: a head 2/3 as wide as it is tall with the eyes
+//   halfway, a neck narrower than the jaw, padded jacket shoulders seen from a camera a little
+//   above him. The head is a distance field built as an anatomist would: skull and upright
+//   forehead, brow ridges, eye sockets with the lids lying over the eyeballs and a crease above,
+//   cheekbones, the jaw cut along its lower border, a nose narrow at its root and widening to
+//   its tip and wings, lips fullest under their bow, the folds from the nose to the mouth, the
+//   jowls of his age, ears with rim, ridge and bowl, a neck with its sinews. Hair lies over the
+//   skull in combed locks from a side parting, receding at the temples and grey at the sides.
+//   A starched collar with its points, a knotted striped tie, a dark jacket with lapels.
+// - Skin that is not plaster: relief too fine to model (pores, the unevenness of flesh, forehead
+//   lines, frown lines, crow's feet, stubble) tilts the surface's normal, so that it shows in the
+//   light and sinks in the shadow; the colour is mottled, darker on the lips, in the shaven beard
+//   and in the brows, whose hairs follow their growth.
+// - Studio light in the manner of the time: a key high on the viewer's left and far round, so
+//   that the turned face's near cheek falls into shadow but for a patch of light under the eye;
+//   a weak fill; a kicker from behind on the right drawing the cheek, the ear and the shoulder
+//   against the black; a hair light. The key is a spot aimed at the face, falling off over the
+//   jacket. Soft shadows, occlusion in the hollows, light wrapping a little past the terminator
+//   on skin, a sheen along the hair's strands and catch lights in wet eyes.
+// - The film and the print: the light goes through an S-shaped curve over its logarithm (the
+//   film with a hard paper: a toe in which the shadows sink and a shoulder that rolls off the
+//   highlights), then a slight softening of the lens and the scan, and grain, strongest in the
+//   middle tones.
 // - The scanner: faint streaks along the scanning direction, a little dust and a hair-thin
 //   scratch, as a flatbed scan of an old print shows them.
 // - The tonal scale of the stored picture: the print's black and white set from the darkest
@@ -40,13 +49,14 @@ constexpr int kLevels = 57;  // grey levels besides the background
 
 constexpr std::uint64_t kGrainSeed = 0x5CA11ED0F11Dull;
 
-// Light on the film to print tone, 0 (black) to 1 (paper white): the film's shoulder and toe,
-// then the print's contrast, which deepens the shadows and separates the middle tones.
+// Light on the film to print tone, 0 (black) to 1 (paper white): the film and a hard grade of
+// paper together give an S-shaped curve over the logarithm of the light, with a toe in which the
+// shadows sink toward black and a shoulder that rolls off the highlights.
 double FilmCurve(double light) {
-  const double exposed = 1.0 - Exp(-1.9 * light);
-  const double toe = exposed * exposed / (exposed + 0.06);
-  const double tone = Pow(Clamp(toe, 0.0, 1.0), 1.0 / 1.6);
-  return Mix(tone, SmoothStep(0.0, 1.0, tone), 0.3);
+  constexpr double kMiddle = 0.24;  // the light printed as middle grey
+  constexpr double kGrade = 1.7;    // contrast: the curve's steepness
+  if (light <= 0.0) return 0.0;
+  return 1.0 / (1.0 + Pow(kMiddle / light, kGrade));
 }
 
 using Tones = std::vector<double>;

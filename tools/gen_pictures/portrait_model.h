@@ -1,13 +1,13 @@
-// The sitter of the portrait as a distance field: head, hair, eyes, neck, collar, tie and jacket,
-// each part a signed distance (in centimetres) blended from ellipsoids, capsules and boxes, with
-// the surface properties that the renderer lights.
+// The sitter of the portrait: head, hair, eyes and clothes as one distance field in the world
+// (centimetres; x to the viewer's right, y up, z toward the camera), posed with the head turned
+// a little and the shoulders further, and the surface properties the renderer lights.
 #pragma once
 
 #include "tools/gen_pictures/numeric.h"
 
 namespace tools::pictures {
 
-enum class Part { Skin, Eye, Hair, Collar, Knot, Torso };
+enum class Part { Skin, Eye, Hair, Collar, Knot, Jacket };
 
 struct SceneSample {
   double distance = 0;  // to the nearest surface, centimetres
@@ -29,21 +29,21 @@ class Sitter {
   Sitter();
   SceneSample Sample(Vec3 world) const;
   double Distance(Vec3 world) const { return Sample(world).distance; }
+  // The distance with the relief too fine to march against, for the surface's normal.
+  double DetailedDistance(Vec3 world, Part part) const;
   Surface SurfaceAt(Vec3 world, Part part) const;
-  Vec3 camera() const { return camera_; }
 
  private:
   Vec3 ToHead(Vec3 world) const;
-  Vec3 HeadToWorldDirection(Vec3 direction) const;
+  Vec3 HeadToWorld(Vec3 direction) const;  // a direction, or a point of the head's frame
   Vec3 ToBody(Vec3 world) const;
-  double SkinAlbedo(Vec3 head) const;
-  Surface EyeSurface(Vec3 head) const;
-  Surface TorsoSurface(Vec3 body) const;
-  Surface HairSurface(Vec3 head) const;
 
-  Vec3 camera_;
-  double headYawSin_, headYawCos_, headPitchSin_, headPitchCos_;
-  double bodyYawSin_, bodyYawCos_;
+  struct Turn {
+    double sine, cosine;
+  };
+  Turn headYaw_, headPitch_, headRoll_, bodyYaw_;
+  Vec3 gaze_;        // where the eyes look, in the head's frame
+  Vec3 bodyOrigin_;  // the body's origin in the world
 };
 
 }  // namespace tools::pictures

@@ -7,15 +7,24 @@ namespace {
 
 // The picture plane through the sitter (z = 0): centimetres per column, and the height seen at
 // the picture's middle row.
-constexpr double kScale = 0.144;
-constexpr double kPlaneCentreY = 3.3;
+constexpr double kScale = 0.132;
+constexpr double kPlaneCentreY = -2.4;
 constexpr int kSubsamples = 2;  // per axis
 constexpr double kNear = 35.0;  // rays start at this depth in front of the sitter
 constexpr double kFar = -30.0;
+constexpr double kTop = 17.0;  // above the hair
+constexpr Vec3 kCamera{0.0, 34.0, 160.0};
 
-const Vec3 kKey = Normalize({-0.78, 0.48, 0.42});
-const Vec3 kFill = Normalize({0.6, 0.05, 0.8});
-const Vec3 kRim = Normalize({0.6, 0.5, -0.62});
+// The lights, as directions toward them: the key high on the viewer's left, lighting the far
+// side of the turned face and leaving the near cheek to its shadow but for a patch under the
+// eye; a weak fill from beside the camera; a kicker behind on the right that draws the near
+// cheek, the ear and the shoulder against the black; a hair light from above and behind.
+const Vec3 kKey = Normalize({-0.8, 0.6, 0.05});
+const Vec3 kFill = Normalize({0.3, 0.05, 1.0});
+const Vec3 kKicker = Normalize({0.65, 0.3, -0.7});
+const Vec3 kHairLight = Normalize({-0.15, 0.9, -0.4});
+// The key is a spot aimed at the face: it falls off over the shoulders and the chest.
+constexpr Vec3 kSpotCentre{0.0, -1.0, 4.0};
 
 struct Hit {
   bool found = false;
@@ -35,11 +44,11 @@ Hit March(const Sitter& sitter, Vec3 origin, Vec3 direction) {
   return {};
 }
 
-Vec3 NormalAt(const Sitter& sitter, Vec3 p) {
+Vec3 NormalAt(const Sitter& sitter, Vec3 p, Part part) {
   const double e = 0.015;
   const Vec3 a{1, -1, -1}, b{-1, -1, 1}, c{-1, 1, -1}, d{1, 1, 1};
-  return Normalize(a * sitter.Distance(p + a * e) + b * sitter.Distance(p + b * e) +
-                   c * sitter.Distance(p + c * e) + d * sitter.Distance(p + d * e));
+  auto at = [&](Vec3 q) { return sitter.DetailedDistance(q, part); };
+  return Normalize(a * at(p + a * e) + b * at(p + b * e) + c * at(p + c * e) + d * at(p + d * e));
 }
 
 // Penumbra from the nearest miss along the ray to the light. The first centimetre is left to the
@@ -48,7 +57,9 @@ Vec3 NormalAt(const Sitter& sitter, Vec3 p) {
 double SoftShadow(const Sitter& sitter, Vec3 p, Vec3 light) {
   double shade = 1.0, t = 0.4;
   for (int step = 0; step < 90 && t < 60.0; ++step) {
-    const double d = sitter.Distance(p + light * t);
+    const Vec3 q = p + light * t;
+    if (q.y > kTop || q.z > kNear) break;  // above or in front of the sitter: nothing to meet
+    const double d = sitter.Distance(q);
     if (d < 0.001) return 0.0;
     if (t > 1.2) shade = Clamp(6.0 * d / t, 0.0, shade);
     t += Clamp(d, 0.1, 1.5);
@@ -81,40 +92,72 @@ double Highlight(const Surface& s, Vec3 n, Vec3 light, Vec3 view) {
 }
 
 double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
-  const Vec3 n = NormalAt(sitter, hit.point);
+  const Vec3 n = NormalAt(sitter, hit.point, hit.part);
   const Surface s = sitter.SurfaceAt(hit.point, hit.part);
   const Vec3 lifted = hit.point + n * 0.1;
-  const double spot =
-      Mix(0.45, 1.0, SmoothStep(-26.0, 0.0, hit.point.y));  // the key is aimed at the face
-  const double key = 1.1 * spot * SoftShadow(sitter, lifted, kKey);
-  const double rim = 0.8 * SmoothStep(-30.0, -5.0, hit.point.y) * SoftShadow(sitter, lifted, kRim);
-  const double ambient = 0.1 * Occlusion(sitter, hit.point, n) * (0.7 + 0.3 * n.y);
-  const double fill = 0.16 * Diffuse(n, kFill, s.wrap);
-  double light =
-      s.albedo * (key * Diffuse(n, kKey, s.wrap) + fill + rim * Diffuse(n, kRim, 0.0) + ambient);
-  light += key * Highlight(s, n, kKey, view) + rim * Highlight(s, n, kRim, view) * 0.8;
-  return light;
+  const double spot = Mix(0.3, 1.0, SmoothStep(32.0, 13.0, Length(hit.point - kSpotCentre)));
+  const double key = 1.0 * spot * SoftShadow(sitter, lifted, kKey);
+  const double kicker = 0.45 * SoftShadow(sitter, lifted, kKicker);
+  const double top = (s.hair ? 0.3 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
+  const double open = Occlusion(sitter, hit.point, n);
+  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.07 * open * Diffuse(n, kFill, s.wrap) +
+                         kicker * Diffuse(n, kKicker, 0.0) + top * Diffuse(n, kHairLight, 0.0) +
+                         0.035 * open * (0.7 + 0.3 * n.y);
+  return s.albedo * diffuse + key * Highlight(s, n, kKey, view) +
+         kicker * Highlight(s, n, kKicker, view) + 0.07 * open * Highlight(s, n, kFill, view);
+}
+
+// The light of one ray through the picture at (sx, sy), in pixels; false where it meets nothing.
+bool Trace(const Sitter& sitter, double sx, double sy, Part& part, double& light) {
+  const Vec3 target{(sx - 160.0) * kScale, kPlaneCentreY - (sy - 100.0) * kScale * kPixelAspect,
+                    0.0};
+  const Vec3 direction = Normalize(target - kCamera);
+  const Hit hit = March(sitter, kCamera, direction);
+  if (!hit.found) return false;
+  part = hit.part;
+  light = Shade(sitter, hit, direction * -1.0);
+  return true;
+}
+
+// Only where a pixel's neighbourhood holds an edge (between the sitter and the black, or between
+// two parts of him) is the pixel sampled four times; elsewhere its centre stands for it.
+bool NeedsSubsamples(const std::vector<int>& centre, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight) continue;
+      if (centre[ny * kWidth + nx] != centre[y * kWidth + x]) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 Exposure PhotographSitter() {
   const Sitter sitter;
-  const Vec3 camera = sitter.camera();
   Exposure exposure{std::vector<double>(kPixels, 0.0), std::vector<double>(kPixels, 0.0)};
+  std::vector<int> centre(kPixels, -1);  // the part met at each pixel's centre, −1 for none
+  for (int i = 0; i < kPixels; ++i) {
+    Part part = Part::Skin;
+    double light = 0.0;
+    if (!Trace(sitter, i % kWidth + 0.5, i / kWidth + 0.5, part, light)) continue;
+    centre[i] = static_cast<int>(part);
+    exposure.light[i] = light;
+    exposure.coverage[i] = 1.0;
+  }
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
+      if (!NeedsSubsamples(centre, x, y)) continue;
       double sum = 0.0;
       int hits = 0;
       for (int s = 0; s < kSubsamples * kSubsamples; ++s) {
-        const double sx = x + (s % kSubsamples + 0.5) / kSubsamples;
-        const double sy = y + (s / kSubsamples + 0.5) / kSubsamples;
-        const Vec3 target{(sx - 160.0) * kScale,
-                          kPlaneCentreY - (sy - 100.0) * kScale * kPixelAspect, 0.0};
-        const Vec3 direction = Normalize(target - camera);
-        const Hit hit = March(sitter, camera, direction);
-        if (!hit.found) continue;
-        sum += Shade(sitter, hit, direction * -1.0);
+        Part part = Part::Skin;
+        double light = 0.0;
+        if (!Trace(sitter, x + (s % kSubsamples + 0.5) / kSubsamples,
+                   y + (s / kSubsamples + 0.5) / kSubsamples, part, light))
+          continue;
+        sum += light;
         ++hits;
       }
       const int i = y * kWidth + x;

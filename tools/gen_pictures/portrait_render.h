@@ -1,6 +1,6 @@
-// Lights and photographs the sitter: rays from a camera 1.5 m away, a key light high on the
-// left with soft shadows, a weak fill from the right, a hair light from behind, and ambient
-// light dimmed by occlusion.
+// Lights and photographs the sitter: rays from a camera 1.6 m away and a little above his eyes,
+// a key light high on the viewer's left with soft shadows, a weak fill, a kicker and a hair light
+// from behind, and ambient light dimmed by occlusion.
 #pragma once
 
 #include <vector>

@@ -1,0 +1,126 @@
+// The hair: short at the back and sides, longer on top, parted on the sitter's left and combed
+// across and back, receding at the temples and grey at the sides, as a man of fifty wore it.
+#include "tools/gen_pictures/portrait_head.h"
+#include "tools/gen_pictures/portrait_shapes.h"
+
+namespace tools::pictures {
+namespace {
+
+constexpr double kPartX = 3.1;  // the parting, on the sitter's left
+
+// Cosine of the angle round the head from straight ahead.
+double AroundCosine(Vec3 p) {
+  const double r = Sqrt(p.x * p.x + p.z * p.z);
+  return r > 0.0 ? p.z / r : 1.0;
+}
+
+// Height of the hairline above the eyes by the direction round the head: the front, the
+// receding temples, the short sideburn in front of the ear, the line over the ear, the nape.
+double Hairline(double c) {
+  constexpr double kPoints[][2] = {{-1.0, -5.5}, {-0.6, -3.8}, {-0.3, 0.6}, {-0.1, 2.0},
+                                   {0.08, 2.1},  {0.16, 0.2},  {0.3, 0.2},  {0.42, 5.0},
+                                   {0.62, 8.7},  {0.8, 8.4},   {1.0, 7.9}};
+  constexpr int kCount = sizeof(kPoints) / sizeof(kPoints[0]);
+  if (c <= kPoints[0][0]) return kPoints[0][1];
+  for (int i = 1; i < kCount; ++i) {
+    if (c <= kPoints[i][0]) {
+      const double t = SmoothStep(kPoints[i - 1][0], kPoints[i][0], c);
+      return Mix(kPoints[i - 1][1], kPoints[i][1], t);
+    }
+  }
+  return kPoints[kCount - 1][1];
+}
+
+double AboveHairline(Vec3 p) {
+  return p.y - Hairline(AroundCosine(p)) - 0.25 * Noise(p * 0.9, 13);
+}
+
+// The skull's outward direction, near enough for laying the hair along it.
+Vec3 SkullNormal(Vec3 p) {
+  return Normalize({p.x / 61.0, (p.y - 2.9) / 76.0, (p.z + 0.9) / 90.0});
+}
+
+// Thickness of the hair over the skull: short at the sides, fuller on top and over the brow,
+// thinning to nothing at the hairline, with a furrow at the parting.
+double Thickness(Vec3 p, double above) {
+  const double c = AroundCosine(p);
+  double thick = 0.3 + 1.5 * SmoothStep(1.0, 5.5, p.y) + 0.5 * SmoothStep(5.0, 11.0, p.y) +
+                 0.25 * SmoothStep(-1.0, -5.0, p.x);
+  // The sweep over the front on the full side of the parting lifts a little.
+  thick +=
+      0.35 * SmoothStep(0.3, 0.85, c) * SmoothStep(6.5, 9.5, p.y) * SmoothStep(kPartX, 0.0, p.x);
+  thick += 0.22 * Fbm(p * 0.55, 2, 29);  // locks, so that the outline is not a shell's
+  thick *= Mix(0.06, 1.0, SmoothStep(0.0, 4.5, above));
+  return thick -
+         0.25 * Bump(p.x - kPartX, 0.18) * SmoothStep(6.0, 8.5, p.y) * SmoothStep(-6.0, 0.0, p.z);
+}
+
+}  // namespace
+
+// The direction the hair is combed in, in the head's frame: from the parting across the top and
+// back, down and back on the parted side, straight down at the back.
+Vec3 CombDirection(Vec3 p) {
+  const Vec3 across = p.x < kPartX ? Vec3{-0.75, -0.15, -0.6} : Vec3{0.55, -0.45, -0.65};
+  const double back = SmoothStep(0.0, -0.6, AroundCosine(p));
+  const Vec3 comb = across * (1.0 - back) + Vec3{0.0, -1.0, -0.2} * back;
+  // Laid along the head: the part of the direction into the skull is taken out.
+  const Vec3 normal = SkullNormal(p);
+  return Normalize(comb - normal * Dot(comb, normal));
+}
+
+double HairDistance(Vec3 p) {
+  const double skull = CraniumDistance(p);
+  if (skull > 6.0) return skull - 3.1;
+  const double above = AboveHairline(p);
+  return SmoothMax(skull - Thickness(p, above), -above, 0.12);
+}
+
+namespace {
+
+// A coordinate across the combed strands, in centimetres, wandering a little so that the strands
+// are not ruled lines.
+double AcrossStrands(Vec3 p, Vec3 comb) {
+  const Vec3 across = Normalize(Cross(SkullNormal(p), comb));
+  return Dot(p, across) + 0.14 * Noise(p * 0.4, 17) + 0.025 * Noise(p * 1.6, 23);
+}
+
+// Where a point lies across the locks: 1 on a lock's crown, 0 in the narrow parting between two.
+double Locks(double across) {
+  return Sqrt(Abs(Sin(across * 4.0)));
+}
+
+// Bunches of strands across a lock, about -1..1.
+double Strands(double across, Vec3 p, std::uint32_t seed) {
+  const double phase = 2.5 * Noise(p * 0.4, seed);
+  return 0.55 * Sin(across * 10.0 + phase) + 0.45 * Sin(across * 19.0 + 1.7 * phase + 1.3);
+}
+
+}  // namespace
+
+// Narrow grooves between the locks and the bunches of strands within them.
+double HairRelief(Vec3 p) {
+  const Vec3 comb = CombDirection(p);
+  const double across = AcrossStrands(p, comb);
+  const double gap = 1.0 - Locks(across);
+  return 0.07 * gap * gap + 0.018 * Strands(across, p, 19);
+}
+
+Surface HairSurface(Vec3 p) {
+  Surface s;
+  const Vec3 comb = CombDirection(p);
+  const double across = AcrossStrands(p, comb);
+  const double strands = Strands(across * 1.31 + 0.4, p, 61);
+  // Grey comes in at the temples and over the ears, among the dark hairs.
+  const double greying = 0.25 + 0.5 * SmoothStep(4.5, 7.0, Abs(p.x)) * SmoothStep(8.0, 2.0, p.y);
+  const double grey = Clamp(greying * (0.8 + 0.6 * Strands(across * 0.77, p, 71)), 0.0, 1.0);
+  s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.7 + 0.3 * Locks(across));
+  // Near the hairline the hair thins and the scalp shows through.
+  s.albedo = Mix(s.albedo, 0.3, 0.5 * SmoothStep(1.2, 0.0, AboveHairline(p)));
+  s.gloss = 0.45 * (0.7 + 0.5 * strands);
+  s.shininess = 36;
+  s.hair = true;
+  s.strand = comb;
+  return s;
+}
+
+}  // namespace tools::pictures
