@@ -94,7 +94,7 @@ void AddGrain(Tones& tone, const std::vector<bool>& sitter, Random& random) {
   for (int i = 0; i < kPixels; ++i) {
     if (!sitter[i]) continue;
     const double v = tone[i];
-    tone[i] = v + clumps[i] * 0.03 * (0.6 + 2.6 * v * (1.0 - v));
+    tone[i] = v + clumps[i] * 0.024 * (0.6 + 2.6 * v * (1.0 - v));
   }
 }
 

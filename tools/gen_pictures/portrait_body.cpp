@@ -18,7 +18,9 @@ double LapelWidth(double y) {
   return Mix(5.2, 7.2, SmoothStep(-3.0, -12.0, y)) * SmoothStep(-31.0, -20.0, y);
 }
 
+// The tie's blade below the knot; above the knot there is none.
 double TieHalfWidth(double y) {
+  if (y > -2.6) return -1.0;
   return 1.05 + 0.045 * Clamp(-3.5 - y, 0.0, 30.0);
 }
 
@@ -30,7 +32,7 @@ double Torso(Vec3 b) {
   const Vec3 c = b - Vec3{1.5, 3.4 * SmoothStep(4.0, 26.0, b.x), 0.0};
   const Vec3 m = Mirror(c);
   double d = Ellipsoid(c - Vec3{0, -16.0, -0.3}, {21.5, 17.5, 11.2});
-  d = SmoothMin(d, Capsule(m, {4.5, -0.6, -2.2}, {23.0, -2.8, -1.2}, 2.8, 3.6), 3.0);
+  d = SmoothMin(d, Capsule(m, {4.0, 0.6, -2.4}, {23.0, -3.4, -1.2}, 3.0, 3.6), 3.0);
   d = SmoothMin(d, Sphere(m - Vec3{25.0, -5.4, -0.6}, 5.3), 2.0);
   return SmoothMin(d, Capsule(m, {26.3, -6.6, -0.4}, {34.0, -44.0, 3.0}, 5.8, 5.2), 2.2);
 }
@@ -83,11 +85,11 @@ double CollarDistance(Vec3 b) {
 }
 
 double KnotDistance(Vec3 b) {
-  const Vec3 q = b - Vec3{0.0, -1.0, 6.3};
+  const Vec3 q = b - Vec3{0.0, -1.4, 7.0};
   if (Dot(q, q) > 100.0) return Length(q) - 4.0;
-  const double taper = Clamp(1.0 + 0.12 * q.y, 0.6, 1.4);
-  const Vec3 leaned{q.x / taper, q.y, q.z - 0.12 * q.y};
-  return Box(leaned, {1.45, 1.9, 0.65}, 0.55) * 0.8;
+  const double taper = Clamp(1.0 + 0.14 * q.y, 0.6, 1.4);
+  const Vec3 leaned{q.x / taper, q.y, q.z - 0.15 * q.y};
+  return Box(leaned, {1.5, 1.7, 0.75}, 0.6) * 0.8;
 }
 
 Surface CollarSurface(Vec3 b) {

@@ -51,6 +51,9 @@ double Thickness(Vec3 p, double above) {
       0.35 * SmoothStep(0.3, 0.85, c) * SmoothStep(6.5, 9.5, p.y) * SmoothStep(kPartX, 0.0, p.x);
   thick += 0.22 * Fbm(p * 0.55, 2, 29);  // locks, so that the outline is not a shell's
   thick *= Mix(0.06, 1.0, SmoothStep(0.0, 4.5, above));
+  // Behind the upright edge of the hair at the temple it thickens over a few centimetres too.
+  const double behindTemple = (0.42 - c) * 8.0;
+  if (behindTemple > 0.0 && p.y < 6.0) thick *= Mix(0.25, 1.0, SmoothStep(0.0, 2.5, behindTemple));
   return thick -
          0.25 * Bump(p.x - kPartX, 0.18) * SmoothStep(6.0, 8.5, p.y) * SmoothStep(-6.0, 0.0, p.z);
 }

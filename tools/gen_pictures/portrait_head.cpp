@@ -19,20 +19,20 @@ namespace {
 
 // Cheekbones, cheeks and the upper jaw down to the mouth.
 double Midface(Vec3 p, Vec3 m) {
-  double d = Ellipsoid(p - Vec3{0, -2.6, 2.6}, {6.6, 5.0, 6.4});
-  d = SmoothMin(d, Ellipsoid(m - Vec3{4.7, -1.6, 5.3}, {1.7, 1.2, 1.55}), 1.4);
-  d = SmoothMin(d, Capsule(m, {5.0, -1.5, 4.6}, {6.3, -1.3, 0.8}, 0.8, 0.7), 1.3);
+  double d = Ellipsoid(p - Vec3{0, -2.6, 2.6}, {6.2, 5.0, 6.4});
+  d = SmoothMin(d, Ellipsoid(m - Vec3{5.1, -1.5, 4.8}, {1.7, 1.15, 1.6}), 1.2);
+  d = SmoothMin(d, Capsule(m, {5.5, -1.4, 4.0}, {6.7, -1.2, 0.8}, 0.8, 0.7), 1.2);
   return SmoothMin(d, Ellipsoid(p - Vec3{0, -6.3, 5.6}, {3.5, 2.6, 3.6}), 1.6);
 }
 
 // The lower face: the jaw and the flesh over it as one mass narrowing toward the chin, cut
 // underneath along the jaw's lower border, from its angles below the ears to the chin.
 double Jaw(Vec3 p) {
-  const double narrowing = 1.0 + 0.09 * Clamp(-7.0 - p.y, 0.0, 6.0);
-  double d = Ellipsoid({p.x * narrowing, p.y + 6.0, p.z - 2.4}, {6.5, 7.0, 7.0}) / narrowing;
+  const double narrowing = 1.0 + 0.06 * Clamp(-3.5 - p.y, 0.0, 9.0);
+  double d = Ellipsoid({p.x * narrowing, p.y + 6.0, p.z - 2.4}, {6.6, 7.0, 7.0}) / narrowing;
   const Vec3 angle{5.6, -7.6, -0.3}, down{0.0, 0.913, 0.408};
   d = SmoothMax(d, -Dot(p - angle, down), 0.7);
-  return SmoothMin(d, Ellipsoid(p - Vec3{0, -9.95, 7.95}, {2.3, 1.45, 1.4}), 1.0);
+  return SmoothMin(d, Ellipsoid(p - Vec3{0, -9.95, 7.85}, {2.15, 1.4, 1.3}), 1.0);
 }
 
 // The nose: a bridge from its root between the eyes, narrow above and widening down to the
@@ -90,7 +90,6 @@ double Sculpt(Vec3 p, Vec3 m, double d) {
   const SegmentPlace trough = OnSegment(m, {2.0, -1.05, 8.1}, {4.2, -1.45, 7.6});
   d += 0.08 * Bump(trough.distance, 0.35);
   d += 0.12 * Bump(p.y + 8.35, 0.45) * Bump(p.x, 2.0);
-  d = SmoothMin(d, Ellipsoid(m - Vec3{3.7, -8.9, 5.6}, {1.3, 1.2, 1.0}), 1.0);  // jowls
   return d;
 }
 
@@ -232,7 +231,7 @@ namespace tools::pictures {
 double SkinRelief(Vec3 p) {
   const Vec3 m = Mirror(p);
   double r = 0.008 * Noise(p * 7.0, 101) + 0.006 * Noise(p * 15.0, 103);  // pores
-  r += 0.025 * Fbm(p * 2.2, 2, 105);  // the unevenness of skin over flesh
+  r += 0.012 * Fbm(p * 2.2, 2, 105);  // the unevenness of skin over flesh
   r += 0.006 * Stubble(p) * Noise(p * 17.0, 107);
   if (p.z < 3.0) return r + 0.04 * Bump(p.y + 15.0, 0.25) * SmoothStep(-2.0, 2.0, p.z);
   r += ForeheadLines(p, m) + CrowsFeet(m);
@@ -258,9 +257,11 @@ Surface SkinSurface(Vec3 p) {
     const double edge = Bump(LidOpening(q) + 0.04, 0.05);
     s.albedo *= 1.0 - (q.y > 0.0 ? 0.55 : 0.2) * edge;
   }
+  // Under the hot lamps the forehead, the nose and the cheekbones shine.
+  const double nose = Bump(p.x, 1.3) * SmoothStep(8.5, 10.5, p.z);
   const double oily = SmoothStep(2.0, 8.0, p.z) * (0.4 + 0.6 * SmoothStep(-4.5, 3.0, p.y));
-  s.gloss = (0.05 + 0.16 * oily) * (1.0 - 0.8 * brow);
-  s.shininess = 22;
+  s.gloss = (0.05 + 0.2 * oily + 0.25 * nose) * (1.0 - 0.8 * brow);
+  s.shininess = 30;
   s.wrap = 0.15;
   return s;
 }

@@ -21,7 +21,7 @@ constexpr Vec3 kCamera{0.0, 34.0, 160.0};
 // cheek, the ear and the shoulder against the black; a hair light from above and behind.
 const Vec3 kKey = Normalize({-0.8, 0.6, 0.05});
 const Vec3 kFill = Normalize({0.3, 0.05, 1.0});
-const Vec3 kKicker = Normalize({0.65, 0.3, -0.7});
+const Vec3 kKicker = Normalize({0.9, 0.25, -0.4});
 const Vec3 kHairLight = Normalize({-0.15, 0.9, -0.4});
 // The key is a spot aimed at the face: it falls off over the shoulders and the chest.
 constexpr Vec3 kSpotCentre{0.0, -1.0, 4.0};
@@ -97,7 +97,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const Vec3 lifted = hit.point + n * 0.1;
   const double spot = Mix(0.3, 1.0, SmoothStep(32.0, 13.0, Length(hit.point - kSpotCentre)));
   const double key = 1.0 * spot * SoftShadow(sitter, lifted, kKey);
-  const double kicker = 0.45 * SoftShadow(sitter, lifted, kKicker);
+  const double kicker = 0.3 * SoftShadow(sitter, lifted, kKicker);
   const double top = (s.hair ? 0.3 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
   const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.07 * open * Diffuse(n, kFill, s.wrap) +
