@@ -61,26 +61,47 @@ double FilmCurve(double light) {
 
 using Tones = std::vector<double>;
 
-// A 3×3 binomial blur over the sitter's pixels only, so that the black around him does not
-// bleed in; `amount` mixes it with the sharp picture.
+// The mean of the sitter's pixels round (x, y) out to `reach`, each weighted by weight(dx, dy),
+// so that the black around him does not bleed in.
+template <typename Weight>
+double Gather(const Tones& tone, const std::vector<bool>& sitter, int x, int y, int reach,
+              Weight weight) {
+  double sum = 0.0, total = 0.0;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight || !sitter[ny * kWidth + nx]) continue;
+      const double w = weight(dx, dy);
+      sum += w * tone[ny * kWidth + nx];
+      total += w;
+    }
+  }
+  return sum / total;
+}
+
+// A 3×3 binomial blur over the sitter's pixels; `amount` mixes it with the sharp picture.
 Tones Soften(const Tones& tone, const std::vector<bool>& sitter, double amount) {
   Tones out = tone;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if (!sitter[y * kWidth + x]) continue;
-      double sum = 0.0, weight = 0.0;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight || !sitter[ny * kWidth + nx])
-            continue;
-          const double w = (dx == 0 ? 2.0 : 1.0) * (dy == 0 ? 2.0 : 1.0);
-          sum += w * tone[ny * kWidth + nx];
-          weight += w;
-        }
-      }
-      out[y * kWidth + x] = Mix(tone[y * kWidth + x], sum / weight, amount);
-    }
+  auto binomial = [](int dx, int dy) { return (dx == 0 ? 2.0 : 1.0) * (dy == 0 ? 2.0 : 1.0); };
+  for (int i = 0; i < kPixels; ++i) {
+    if (!sitter[i]) continue;
+    out[i] = Mix(tone[i], Gather(tone, sitter, i % kWidth, i / kWidth, 1, binomial), amount);
+  }
+  return out;
+}
+
+// The lens: where the sitter lies out of the plane of focus each pixel takes the mean of its
+// neighbours, weighted by a Gaussian as wide as the blur there.
+Tones Defocus(const Tones& tone, const std::vector<double>& blur, const std::vector<bool>& sitter) {
+  Tones out = tone;
+  for (int i = 0; i < kPixels; ++i) {
+    if (!sitter[i] || blur[i] < 0.25) continue;
+    const double spread = 2.0 * blur[i] * blur[i];
+    auto gaussian = [&](int dx, int dy) {
+      const double across = dy * kPixelAspect;
+      return Exp(-(dx * dx + across * across) / spread);
+    };
+    out[i] = Gather(tone, sitter, i % kWidth, i / kWidth, 2, gaussian);
   }
   return out;
 }
@@ -128,7 +149,7 @@ void AddScanner(Tones& tone, Random& random) {
 Tones Develop(const Exposure& exposure, const std::vector<bool>& sitter) {
   Tones tone(kPixels, 0.0);
   for (int i = 0; i < kPixels; ++i) tone[i] = FilmCurve(exposure.light[i]);
-  tone = Soften(tone, sitter, 0.55);
+  tone = Soften(Defocus(tone, exposure.blur, sitter), sitter, 0.45);
   Random random(kGrainSeed);
   AddGrain(tone, sitter, random);
   AddScanner(tone, random);
@@ -199,12 +220,46 @@ Picture Quantise(const std::vector<int>& levels, const std::vector<bool>& sitter
   return picture;
 }
 
+// The pixels reachable from `starts` through their four neighbours among those in `within`.
+std::vector<bool> Reach(const std::vector<int>& starts, const std::vector<bool>& within) {
+  std::vector<bool> seen(kPixels, false);
+  std::vector<int> stack;
+  for (const int s : starts) {
+    if (within[s] && !seen[s]) seen[s] = true, stack.push_back(s);
+  }
+  while (!stack.empty()) {
+    const int p = stack.back();
+    stack.pop_back();
+    const int x = p % kWidth, y = p / kWidth;
+    const int next[4] = {x > 0 ? p - 1 : -1, x + 1 < kWidth ? p + 1 : -1, y > 0 ? p - kWidth : -1,
+                         y + 1 < kHeight ? p + kWidth : -1};
+    for (const int q : next) {
+      if (q >= 0 && within[q] && !seen[q]) seen[q] = true, stack.push_back(q);
+    }
+  }
+  return seen;
+}
+
+// The cut-out: the pixels the sitter covers at least half, with any gap the figure encloses
+// (between the spectacles' side and the head, say) filled as the retoucher's brush would fill
+// it, and any stray pixel apart from the figure left to the black.
+std::vector<bool> CutOut(const std::vector<double>& coverage) {
+  std::vector<bool> sitter(kPixels), open(kPixels);
+  for (int i = 0; i < kPixels; ++i) sitter[i] = coverage[i] >= 0.5, open[i] = !sitter[i];
+  std::vector<int> border;
+  for (int x = 0; x < kWidth; ++x) border.push_back(x), border.push_back(kPixels - kWidth + x);
+  for (int y = 0; y < kHeight; ++y)
+    border.push_back(y * kWidth), border.push_back(y * kWidth + kWidth - 1);
+  const std::vector<bool> outside = Reach(border, open);
+  for (int i = 0; i < kPixels; ++i) sitter[i] = !outside[i];
+  return Reach({kPixels - kWidth / 2}, sitter);  // from the middle of the bottom row: his chest
+}
+
 }  // namespace
 
 Picture MakePortrait() {
   const Exposure exposure = PhotographSitter();
-  std::vector<bool> sitter(kPixels);
-  for (int i = 0; i < kPixels; ++i) sitter[i] = exposure.coverage[i] >= 0.5;
+  const std::vector<bool> sitter = CutOut(exposure.coverage);
   const Tones tone = Develop(exposure, sitter);
   return Quantise(Print(tone, sitter), sitter);
 }

@@ -50,6 +50,11 @@ double IntoOpening(Vec3 b) {
   return OpeningHalfWidth(b.y) - Abs(b.x);
 }
 
+// Positive on a lapel, in centimetres in from its outer edge.
+double LapelEdge(Vec3 b) {
+  return LapelWidth(b.y) + IntoOpening(b);
+}
+
 }  // namespace
 
 double JacketDistance(Vec3 b) {
@@ -59,11 +64,15 @@ double JacketDistance(Vec3 b) {
   if (torso > 6.0) return torso - 0.9;
   double jacket = SmoothMin(torso, JacketCollar(b), 0.6);
   // The lapels lie a few millimetres proud of the front, their outer edge rolled.
-  const double lapel = SmoothStep(0.0, 0.2, -IntoOpening(b)) *
-                       SmoothStep(0.3, -0.3, -IntoOpening(b) - LapelWidth(b.y)) *
+  const double edge = LapelEdge(b);
+  const double lapel = SmoothStep(0.0, 0.2, -IntoOpening(b)) * SmoothStep(-0.12, 0.12, edge) *
                        SmoothStep(0.0, 3.0, b.z) * SmoothStep(-1.0, -3.0, b.y);
-  jacket -= 0.35 * lapel;
+  jacket -= lapel * (0.45 + 0.15 * Bump(edge - 0.35, 0.35));
   jacket += 0.5 * Fbm(b * 0.09, 2, 23);  // the cloth's broad folds
+  // The drape from the neck down over the chest, and the seams where the sleeves are set in.
+  const Vec3 m = Mirror(b);
+  jacket += 0.25 * Bump(OnSegment(m, {6.5, -1.0, 6.0}, {15.0, -15.0, 8.0}).distance, 1.6);
+  jacket += 0.12 * Bump(m.x - 20.5 - 0.12 * b.y, 0.3) * SmoothStep(-16.0, -4.0, b.y);
   // The opening is cut out of the front; the shirt lies behind it with the tie on it.
   const double cut = Max(-IntoOpening(b), 1.0 - b.z);
   jacket = SmoothMax(jacket, -cut, 0.25);
@@ -120,7 +129,9 @@ Surface JacketSurface(Vec3 b) {
   const double open = SmoothStep(-0.1, 0.1, IntoOpening(b)) * SmoothStep(0.0, 2.0, b.z);
   const double tie = SmoothStep(0.1, -0.1, Abs(b.x) - TieHalfWidth(b.y));
   const double shirt = 0.74 * (1.0 + 0.04 * Noise(b * 3.0, 71));
-  const double cloth = 0.075 * (1.0 + 0.2 * Fbm(b * 0.7, 2, 73) + 0.18 * Noise(b * 4.0, 79));
+  double cloth = 0.075 * (1.0 + 0.2 * Fbm(b * 0.7, 2, 73) + 0.18 * Noise(b * 4.0, 79));
+  const double edge = LapelEdge(b);
+  cloth *= (1.0 - 0.5 * Bump(edge + 0.1, 0.18)) * (1.0 + 0.1 * SmoothStep(-0.1, 0.1, edge));
   s.albedo = Mix(cloth, Mix(shirt, TieStripes(b), tie), open);
   s.gloss = Mix(0.03, Mix(0.04, 0.3, tie), open);
   s.shininess = Mix(8.0, 24.0, open);

@@ -105,7 +105,7 @@ double HairRelief(Vec3 p) {
   const Vec3 comb = CombDirection(p);
   const double across = AcrossStrands(p, comb);
   const double gap = 1.0 - Locks(across);
-  return 0.07 * gap * gap + 0.018 * Strands(across, p, 19);
+  return 0.035 * gap * gap + 0.03 * Strands(across, p, 19);
 }
 
 Surface HairSurface(Vec3 p) {
@@ -116,10 +116,10 @@ Surface HairSurface(Vec3 p) {
   // Grey comes in at the temples and over the ears, among the dark hairs.
   const double greying = 0.25 + 0.5 * SmoothStep(4.5, 7.0, Abs(p.x)) * SmoothStep(8.0, 2.0, p.y);
   const double grey = Clamp(greying * (0.8 + 0.6 * Strands(across * 0.77, p, 71)), 0.0, 1.0);
-  s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.7 + 0.3 * Locks(across));
+  s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.8 + 0.2 * Locks(across));
   // Near the hairline the hair thins and the scalp shows through.
   s.albedo = Mix(s.albedo, 0.3, 0.5 * SmoothStep(1.2, 0.0, AboveHairline(p)));
-  s.gloss = 0.45 * (0.7 + 0.5 * strands);
+  s.gloss = 0.38 * (0.85 + 0.25 * strands);
   s.shininess = 36;
   s.hair = true;
   s.strand = comb;

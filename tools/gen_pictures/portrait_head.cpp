@@ -230,8 +230,8 @@ namespace tools::pictures {
 
 double SkinRelief(Vec3 p) {
   const Vec3 m = Mirror(p);
-  double r = 0.008 * Noise(p * 7.0, 101) + 0.006 * Noise(p * 15.0, 103);  // pores
-  r += 0.012 * Fbm(p * 2.2, 2, 105);  // the unevenness of skin over flesh
+  double r = 0.006 * Noise(p * 7.0, 101) + 0.004 * Noise(p * 15.0, 103);  // pores
+  r += 0.009 * Fbm(p * 2.2, 2, 105);  // the unevenness of skin over flesh
   r += 0.006 * Stubble(p) * Noise(p * 17.0, 107);
   if (p.z < 3.0) return r + 0.04 * Bump(p.y + 15.0, 0.25) * SmoothStep(-2.0, 2.0, p.z);
   r += ForeheadLines(p, m) + CrowsFeet(m);
@@ -287,8 +287,8 @@ Surface EyeSurface(Vec3 p, Vec3 gaze) {
   const Vec3 g = MirrorGaze(p, gaze);
   const double facing = Dot(Normalize(q), g);
   Surface s;
-  s.gloss = 1.0;
-  s.shininess = 400;
+  s.gloss = 0.8;
+  s.shininess = 150;
   s.albedo = 0.12 + 0.4 * SmoothStep(0.3, 0.8, facing);  // the white, shaded toward the corners
   if (facing > 0.87) {  // the iris with its streaks, a dark rim and the pupil
     const Vec3 across = q - g * Dot(q, g);

@@ -25,6 +25,12 @@ double HairRelief(Vec3 p);
 // The strand direction it gives is in the head's frame.
 Surface HairSurface(Vec3 p);
 
+// Spectacles with dark horn rims. The glass is not part of the distance field: a ray passes it,
+// and LensHit says where (t along the unit direction) and which way the glass faces there.
+double GlassesDistance(Vec3 p);
+Surface GlassesSurface(Vec3 p);
+bool LensHit(Vec3 origin, Vec3 direction, double& t, Vec3& normal);
+
 // Where the eyes sit, the sitter's left one; the right mirrors it.
 inline constexpr Vec3 kEyeCentre{3.2, 0.0, 7.3};
 inline constexpr double kEyeRadius = 1.2;

@@ -55,11 +55,10 @@ SceneSample Sitter::Sample(Vec3 world) const {
   const Vec3 head = ToHead(world);
   const Vec3 body = ToBody(world);
   SceneSample best{SkinDistance(head), Part::Skin};
-  const SceneSample others[] = {{EyeDistance(head, gaze_), Part::Eye},
-                                {HairDistance(head), Part::Hair},
-                                {CollarDistance(body), Part::Collar},
-                                {KnotDistance(body), Part::Knot},
-                                {JacketDistance(body), Part::Jacket}};
+  const SceneSample others[] = {
+      {EyeDistance(head, gaze_), Part::Eye},  {HairDistance(head), Part::Hair},
+      {GlassesDistance(head), Part::Glasses}, {CollarDistance(body), Part::Collar},
+      {KnotDistance(body), Part::Knot},       {JacketDistance(body), Part::Jacket}};
   for (const SceneSample& other : others) {
     if (other.distance < best.distance) best = other;
   }
@@ -78,6 +77,17 @@ double Sitter::DetailedDistance(Vec3 world, Part part) const {
   }
 }
 
+bool Sitter::ThroughGlass(Vec3 origin, Vec3 direction, double limit, Vec3& normal) const {
+  double t = 0.0;
+  Vec3 facing;
+  if (!LensHit(ToHead(origin), ToHead(origin + direction) - ToHead(origin), t, facing)) {
+    return false;
+  }
+  if (t >= limit) return false;
+  normal = HeadToWorld(facing);
+  return true;
+}
+
 Surface Sitter::SurfaceAt(Vec3 world, Part part) const {
   const Vec3 head = ToHead(world);
   switch (part) {
@@ -90,6 +100,8 @@ Surface Sitter::SurfaceAt(Vec3 world, Part part) const {
       s.strand = HeadToWorld(s.strand);
       return s;
     }
+    case Part::Glasses:
+      return GlassesSurface(head);
     case Part::Collar:
       return CollarSurface(ToBody(world));
     case Part::Knot:

@@ -7,7 +7,7 @@
 
 namespace tools::pictures {
 
-enum class Part { Skin, Eye, Hair, Collar, Knot, Jacket };
+enum class Part { Skin, Eye, Hair, Glasses, Collar, Knot, Jacket };
 
 struct SceneSample {
   double distance = 0;  // to the nearest surface, centimetres
@@ -32,6 +32,8 @@ class Sitter {
   // The distance with the relief too fine to march against, for the surface's normal.
   double DetailedDistance(Vec3 world, Part part) const;
   Surface SurfaceAt(Vec3 world, Part part) const;
+  // Whether the ray passes a spectacle glass before `limit` centimetres; the glass's normal.
+  bool ThroughGlass(Vec3 origin, Vec3 direction, double limit, Vec3& normal) const;
 
  private:
   Vec3 ToHead(Vec3 world) const;

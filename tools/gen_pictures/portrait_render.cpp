@@ -1,6 +1,7 @@
 #include "tools/gen_pictures/portrait_render.h"
 
 #include "tools/gen_pictures/portrait_model.h"
+#include "tools/gen_pictures/portrait_shapes.h"
 
 namespace tools::pictures {
 namespace {
@@ -19,12 +20,17 @@ constexpr Vec3 kCamera{0.0, 34.0, 160.0};
 // side of the turned face and leaving the near cheek to its shadow but for a patch under the
 // eye; a weak fill from beside the camera; a kicker behind on the right that draws the near
 // cheek, the ear and the shoulder against the black; a hair light from above and behind.
-const Vec3 kKey = Normalize({-0.8, 0.6, 0.05});
+const Vec3 kKey = Normalize({-0.78, 0.52, 0.2});
 const Vec3 kFill = Normalize({0.3, 0.05, 1.0});
 const Vec3 kKicker = Normalize({0.9, 0.25, -0.4});
 const Vec3 kHairLight = Normalize({-0.15, 0.9, -0.4});
 // The key is a spot aimed at the face: it falls off over the shoulders and the chest.
 constexpr Vec3 kSpotCentre{0.0, -1.0, 4.0};
+// The lens is focused on the eyes and stopped down only so far: what lies a hand's breadth behind
+// them (the ear, the hair at the back) is a little soft, the shoulders softer.
+constexpr double kFocusDepth = 6.5;  // world z of the plane in focus
+constexpr double kBlurPerCm = 0.09;  // pixels of blur per centimetre out of focus
+constexpr double kMostBlur = 1.6;    // pixels
 
 struct Hit {
   bool found = false;
@@ -100,22 +106,39 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const double kicker = 0.3 * SoftShadow(sitter, lifted, kKicker);
   const double top = (s.hair ? 0.3 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
-  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.07 * open * Diffuse(n, kFill, s.wrap) +
+  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.1 * open * Diffuse(n, kFill, s.wrap) +
                          kicker * Diffuse(n, kKicker, 0.0) + top * Diffuse(n, kHairLight, 0.0) +
                          0.035 * open * (0.7 + 0.3 * n.y);
   return s.albedo * diffuse + key * Highlight(s, n, kKey, view) +
          kicker * Highlight(s, n, kKicker, view) + 0.07 * open * Highlight(s, n, kFill, view);
 }
 
+// What a spectacle glass gives back: a faint sheen of the studio and, where it mirrors the key
+// toward the lens, a glint.
+double Reflection(Vec3 direction, Vec3 normal) {
+  const Vec3 mirrored = direction - normal * (2.0 * Dot(direction, normal));
+  const double toKey = Dot(mirrored, kKey);
+  return 0.015 + (toKey > 0.0 ? 1.5 * Pow(toKey, 300.0) : 0.0);
+}
+
+struct RaySample {
+  Part part = Part::Skin;
+  double light = 0;
+  double depth = 0;  // world z of the point met
+};
+
 // The light of one ray through the picture at (sx, sy), in pixels; false where it meets nothing.
-bool Trace(const Sitter& sitter, double sx, double sy, Part& part, double& light) {
+bool Trace(const Sitter& sitter, double sx, double sy, RaySample& sample) {
   const Vec3 target{(sx - 160.0) * kScale, kPlaneCentreY - (sy - 100.0) * kScale * kPixelAspect,
                     0.0};
   const Vec3 direction = Normalize(target - kCamera);
   const Hit hit = March(sitter, kCamera, direction);
   if (!hit.found) return false;
-  part = hit.part;
-  light = Shade(sitter, hit, direction * -1.0);
+  sample = {hit.part, Shade(sitter, hit, direction * -1.0), hit.point.z};
+  Vec3 glass;
+  if (sitter.ThroughGlass(kCamera, direction, Length(hit.point - kCamera), glass)) {
+    sample.light = 0.92 * sample.light + Reflection(direction, glass);
+  }
   return true;
 }
 
@@ -134,35 +157,41 @@ bool NeedsSubsamples(const std::vector<int>& centre, int x, int y) {
 
 }  // namespace
 
+double Blur(double depth) {
+  return Clamp(Abs(depth - kFocusDepth) * kBlurPerCm, 0.0, kMostBlur);
+}
+
 Exposure PhotographSitter() {
   const Sitter sitter;
-  Exposure exposure{std::vector<double>(kPixels, 0.0), std::vector<double>(kPixels, 0.0)};
+  Exposure exposure{std::vector<double>(kPixels, 0.0), std::vector<double>(kPixels, 0.0),
+                    std::vector<double>(kPixels, 0.0)};
   std::vector<int> centre(kPixels, -1);  // the part met at each pixel's centre, −1 for none
   for (int i = 0; i < kPixels; ++i) {
-    Part part = Part::Skin;
-    double light = 0.0;
-    if (!Trace(sitter, i % kWidth + 0.5, i / kWidth + 0.5, part, light)) continue;
-    centre[i] = static_cast<int>(part);
-    exposure.light[i] = light;
+    RaySample sample;
+    if (!Trace(sitter, i % kWidth + 0.5, i / kWidth + 0.5, sample)) continue;
+    centre[i] = static_cast<int>(sample.part);
+    exposure.light[i] = sample.light;
     exposure.coverage[i] = 1.0;
+    exposure.blur[i] = Blur(sample.depth);
   }
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (!NeedsSubsamples(centre, x, y)) continue;
-      double sum = 0.0;
+      double light = 0.0, depth = 0.0;
       int hits = 0;
       for (int s = 0; s < kSubsamples * kSubsamples; ++s) {
-        Part part = Part::Skin;
-        double light = 0.0;
+        RaySample sample;
         if (!Trace(sitter, x + (s % kSubsamples + 0.5) / kSubsamples,
-                   y + (s / kSubsamples + 0.5) / kSubsamples, part, light))
+                   y + (s / kSubsamples + 0.5) / kSubsamples, sample))
           continue;
-        sum += light;
+        light += sample.light;
+        depth += sample.depth;
         ++hits;
       }
       const int i = y * kWidth + x;
-      exposure.light[i] = hits > 0 ? sum / hits : 0.0;
+      exposure.light[i] = hits > 0 ? light / hits : 0.0;
       exposure.coverage[i] = static_cast<double>(hits) / (kSubsamples * kSubsamples);
+      exposure.blur[i] = hits > 0 ? Blur(depth / hits) : 0.0;
     }
   }
   return exposure;

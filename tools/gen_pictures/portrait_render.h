@@ -12,6 +12,7 @@ namespace tools::pictures {
 struct Exposure {
   std::vector<double> light;     // kPixels: light reaching the film, about 0..1.5
   std::vector<double> coverage;  // kPixels: share of the pixel covered by the sitter, 0..1
+  std::vector<double> blur;      // kPixels: the lens's blur there, pixels (0 in focus)
 };
 
 Exposure PhotographSitter();
