@@ -30,7 +30,7 @@ double GlassesDistance(Vec3 p) {
   const Vec3 q = ToLens(m);
   if (Dot(q, q) > 324.0) return Length(q) - 12.0;  // beyond the sides' reach
   // The rim round each glass, thick above, thin below.
-  const double width = Mix(0.09, 0.3, SmoothStep(-0.6, 1.2, q.y));
+  const double width = Mix(0.07, 0.24, SmoothStep(-0.6, 1.2, q.y));
   const double rim = Max(Abs(LensOutline(q) + width) - width, Abs(q.z) - 0.2);
   double d = rim - 0.04;
   // The bridge over the nose and the sides back to the ears.

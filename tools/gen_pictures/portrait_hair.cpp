@@ -18,8 +18,8 @@ double AroundCosine(Vec3 p) {
 // receding temples, the short sideburn in front of the ear, the line over the ear, the nape.
 double Hairline(double c) {
   constexpr double kPoints[][2] = {{-1.0, -5.5}, {-0.6, -3.8}, {-0.3, 0.6}, {-0.1, 2.0},
-                                   {0.08, 2.1},  {0.16, 0.2},  {0.3, 0.2},  {0.42, 5.0},
-                                   {0.62, 8.7},  {0.8, 8.4},   {1.0, 7.9}};
+                                   {0.08, 2.1},  {0.16, 0.4},  {0.3, 1.2},  {0.42, 4.0},
+                                   {0.55, 7.2},  {0.7, 8.4},   {0.85, 8.2}, {1.0, 7.9}};
   constexpr int kCount = sizeof(kPoints) / sizeof(kPoints[0]);
   if (c <= kPoints[0][0]) return kPoints[0][1];
   for (int i = 1; i < kCount; ++i) {
@@ -119,7 +119,7 @@ Surface HairSurface(Vec3 p) {
   s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.8 + 0.2 * Locks(across));
   // Near the hairline the hair thins and the scalp shows through.
   s.albedo = Mix(s.albedo, 0.3, 0.5 * SmoothStep(1.2, 0.0, AboveHairline(p)));
-  s.gloss = 0.38 * (0.85 + 0.25 * strands);
+  s.gloss = 0.3 * (0.85 + 0.25 * strands);
   s.shininess = 36;
   s.hair = true;
   s.strand = comb;

@@ -251,7 +251,7 @@ Surface SkinSurface(Vec3 p) {
   albedo *= 1.0 - 0.11 * Stubble(p) * (0.7 + 0.6 * Noise(p * 9.0, 41));
   const double brow = BrowHair(m);
   const double browGrey = SmoothStep(0.55, 0.9, 0.5 + 0.5 * Strands(m, BrowDirection(m), 16.0, 47));
-  s.albedo = Mix(albedo, Mix(0.07, 0.3, browGrey), 0.85 * brow);
+  s.albedo = Mix(albedo, Mix(0.05, 0.2, browGrey), 0.85 * brow);
   const Vec3 q = m - kEyeCentre;
   if (Dot(q, q) < 2.5) {  // lashes along the edge of the upper lid, fainter on the lower
     const double edge = Bump(LidOpening(q) + 0.04, 0.05);
@@ -287,12 +287,12 @@ Surface EyeSurface(Vec3 p, Vec3 gaze) {
   const Vec3 g = MirrorGaze(p, gaze);
   const double facing = Dot(Normalize(q), g);
   Surface s;
-  s.gloss = 0.8;
-  s.shininess = 150;
-  s.albedo = 0.12 + 0.4 * SmoothStep(0.3, 0.8, facing);  // the white, shaded toward the corners
+  s.gloss = 1.0;
+  s.shininess = 50;
+  s.albedo = 0.15 + 0.5 * SmoothStep(0.3, 0.8, facing);  // the white, shaded toward the corners
   if (facing > 0.87) {  // the iris with its streaks, a dark rim and the pupil
     const Vec3 across = q - g * Dot(q, g);
-    s.albedo = 0.15 + 0.06 * Noise(across * 12.0, 53) + 0.05 * SmoothStep(0.95, 0.9, facing);
+    s.albedo = 0.11 + 0.05 * Noise(across * 12.0, 53) + 0.04 * SmoothStep(0.95, 0.9, facing);
     if (facing < 0.885) s.albedo = 0.07;
     if (facing > 0.982) s.albedo = 0.02;
   }

@@ -20,7 +20,7 @@ constexpr Vec3 kCamera{0.0, 34.0, 160.0};
 // side of the turned face and leaving the near cheek to its shadow but for a patch under the
 // eye; a weak fill from beside the camera; a kicker behind on the right that draws the near
 // cheek, the ear and the shoulder against the black; a hair light from above and behind.
-const Vec3 kKey = Normalize({-0.78, 0.52, 0.2});
+const Vec3 kKey = Normalize({-0.8, 0.42, 0.25});
 const Vec3 kFill = Normalize({0.3, 0.05, 1.0});
 const Vec3 kKicker = Normalize({0.9, 0.25, -0.4});
 const Vec3 kHairLight = Normalize({-0.15, 0.9, -0.4});
@@ -104,7 +104,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const double spot = Mix(0.3, 1.0, SmoothStep(32.0, 13.0, Length(hit.point - kSpotCentre)));
   const double key = 1.0 * spot * SoftShadow(sitter, lifted, kKey);
   const double kicker = 0.3 * SoftShadow(sitter, lifted, kKicker);
-  const double top = (s.hair ? 0.3 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
+  const double top = (s.hair ? 0.2 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
   const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.1 * open * Diffuse(n, kFill, s.wrap) +
                          kicker * Diffuse(n, kKicker, 0.0) + top * Diffuse(n, kHairLight, 0.0) +
