@@ -31,7 +31,7 @@ Sitter::Sitter()
       bodyYaw_{Sin(kBodyYaw), Cos(kBodyYaw)} {
   // The eyes look past the lens, a little to the side of it, as a sitter does who is thinking
   // rather than posing.
-  gaze_ = Normalize(Normalize(ToHead(kCameraForGaze) - kEyeCentre) + Vec3{-0.25, 0.0, 0.0});
+  gaze_ = Normalize(Normalize(ToHead(kCameraForGaze) - kEyeCentre) + Vec3{-0.1, 0.0, 0.0});
   bodyOrigin_ = HeadToWorld(kNeckInCollar) + kBodyShift;
 }
 
