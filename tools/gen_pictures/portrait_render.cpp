@@ -29,7 +29,7 @@ constexpr Vec3 kSpotCentre{0.0, -1.0, 4.0};
 // The lens is focused on the eyes and stopped down only so far: what lies a hand's breadth behind
 // them (the ear, the hair at the back) is a little soft, the shoulders softer.
 constexpr double kFocusDepth = 6.5;  // world z of the plane in focus
-constexpr double kBlurPerCm = 0.09;  // pixels of blur per centimetre out of focus
+constexpr double kBlurPerCm = 0.13;  // pixels of blur per centimetre out of focus
 constexpr double kMostBlur = 1.6;    // pixels
 
 struct Hit {
