@@ -90,7 +90,10 @@ std::optional<std::string> DecodeCharacters(std::string_view s, std::vector<std:
     if (length == 0 || length > s.size()) return "the text is not valid UTF-8";
     const auto found = Cp437ByUtf8().find(std::string(s.substr(0, length)));
     if (found == Cp437ByUtf8().end()) {
-      return "\"" + std::string(s.substr(0, length)) + "\" is not a code page 437 character";
+      std::string problem = "\"";
+      problem += s.substr(0, length);
+      problem += "\" is not a code page 437 character";
+      return problem;
     }
     out.push_back(found->second);
     s.remove_prefix(length);
@@ -229,7 +232,10 @@ class Compiler {
   std::optional<std::string> OpenGroup(std::string_view line) {
     if (auto problem = CloseGroup()) return problem;
     const std::size_t next = static_cast<std::size_t>(group_ + 1);
-    if (next == kGroups.size() || line != "[" + std::string(kGroups[next].name) + "]") {
+    std::string expected = "[";
+    if (next < kGroups.size()) expected += kGroups[next].name;
+    expected += "]";
+    if (next == kGroups.size() || line != expected) {
       return next == kGroups.size()
                  ? "a group after [ClosingPage]"
                  : std::string("expected the group [") + kGroups[next].name + "] here";

@@ -90,8 +90,9 @@ void Drums(Writer& w, std::string_view kick, std::string_view snare, std::string
 
 // A crash on the phrase, left to ring out over `rows` rows on a channel that is free for it.
 void Crash(Writer& w, int channel, int rows) {
-  Lane(w, channel, std::string("C") + std::string(static_cast<std::size_t>(rows - 1), '.'),
-       kSnares);
+  std::string lane(static_cast<std::size_t>(rows > 0 ? rows : 1), '.');
+  lane[0] = 'C';
+  Lane(w, channel, lane, kSnares);
 }
 
 // ---- harmony -----------------------------------------------------------------------------
