@@ -41,7 +41,7 @@ struct IntroRun {
   std::vector<std::uint8_t> prologue, closing;
 
   IntroRun(std::vector<std::pair<Time, std::uint8_t>> keys = {},
-      std::uint32_t memory = platform::MachineConfig{}.freeMemoryBytes) {
+           std::uint32_t memory = platform::MachineConfig{}.freeMemoryBytes) {
     frontend.keepAudio = false;
     frontend.onFrame = [this](const platform::ScannedFrame& frame) {
       if (frame.mode != platform::kTextMode) {
@@ -70,7 +70,9 @@ const IntroRun& FullShow() {
   return run;
 }
 
-Time Seconds(double s) { return static_cast<Time>(s * kSecond); }
+Time Seconds(double s) {
+  return static_cast<Time>(s * kSecond);
+}
 
 std::vector<std::pair<Time, std::uint8_t>> Esc(Time at, Time held = Seconds(0.1)) {
   return {{at, platform::kScancodeEscape},
@@ -100,8 +102,8 @@ TEST(Intro, ScenesFollowTheSongPositionsInOrder) {
   const IntroRun& run = FullShow();
   const auto scenes = run.Events("scene");
   ASSERT_EQ(scenes.size(), 21u);
-  const int starts[21] = {1, 2, 3, 5, 9, 13, 14, 15, 16, 17, 18, 19, 21, 23, 25, 27, 29, 31,
-                          35, 36, 37};
+  const int starts[21] = {1,  2,  3,  5,  9,  13, 14, 15, 16, 17, 18,
+                          19, 21, 23, 25, 27, 29, 31, 35, 36, 37};
   for (int n = 0; n < 21; ++n) {
     EXPECT_EQ(Field(scenes[n], "scene"), n + 1);
     EXPECT_EQ(Field(scenes[n], "songPosition"), starts[n]) << "scene " << n + 1;
@@ -232,6 +234,27 @@ TEST(Intro, AStoppedRunLeavesNoVectorIntoTheEndedProgram) {
   EXPECT_EQ(pc.Vector(8), (platform::FarPtr{0xFEA5, 0xF000}));
   pc.AdvanceTo(pc.Now() + kSecond);  // time may go on: the BIOS counts its ticks
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace show
+
+namespace show {
+namespace {
+
+// Every scanned frame (pixels or cells, and the DAC) and every sound sample of the whole run,
+// folded into one number. The show is exact to the byte: any change to what it shows or plays
+// changes this. When a change is meant (new assets, a deliberate fix), put the new value here.
+constexpr std::uint64_t kShowFingerprint = 0xcb37c30ce2e588b8;
+
+TEST(Intro, TheWholeRunIsTheOneRecorded) {
+  const IntroRun& run = FullShow();
+  std::uint64_t fingerprint = run.frontend.audioHash;
+  for (const auto& frame : run.frontend.frames)
+    fingerprint = fingerprint * 1099511628211ull ^ frame.hash;
+  EXPECT_EQ(run.frontend.frames.size(), 10994u);
+  EXPECT_EQ(run.frontend.audioFrames, 4946720u);  // 44,100 Hz until the player sets 20 voices
+  EXPECT_EQ(fingerprint, kShowFingerprint) << std::hex << "0x" << fingerprint;
 }
 
 }  // namespace
