@@ -13,18 +13,12 @@ constexpr int kMinY = 2, kMaxY = 197;  // and rows 0..199
 
 show::Point AnchorPoint(const show::ShowState& state, CurveAnchor anchor) {
   switch (anchor) {
-    case CurveAnchor::Anchor0:
-      return state.anchors[0];
-    case CurveAnchor::Anchor1:
-      return state.anchors[1];
-    case CurveAnchor::Anchor2:
-      return state.anchors[2];
-    case CurveAnchor::Anchor3:
-      return state.anchors[3];
-    case CurveAnchor::Centre0:
-      return state.centreAnchors[0];
-    case CurveAnchor::Centre1:
-      return state.centreAnchors[1];
+    case CurveAnchor::Anchor0: return state.anchors[0];
+    case CurveAnchor::Anchor1: return state.anchors[1];
+    case CurveAnchor::Anchor2: return state.anchors[2];
+    case CurveAnchor::Anchor3: return state.anchors[3];
+    case CurveAnchor::Centre0: return state.centreAnchors[0];
+    case CurveAnchor::Centre1: return state.centreAnchors[1];
   }
   return {};
 }

@@ -95,11 +95,7 @@ void Warp(show::Arena& arena, const WarpShape& shape) {
 
 }  // namespace
 
-void WarpToScreenA(show::Arena& arena) {
-  Warp<NoLift>(arena, kWarpA);
-}
-void WarpToScreenB(show::Arena& arena) {
-  Warp<WaveLift>(arena, kWarpB);
-}
+void WarpToScreenA(show::Arena& arena) { Warp<NoLift>(arena, kWarpA); }
+void WarpToScreenB(show::Arena& arena) { Warp<WaveLift>(arena, kWarpB); }
 
 }  // namespace effects

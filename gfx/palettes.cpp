@@ -29,9 +29,7 @@ void WriteColour(platform::Io& io, std::uint8_t red, std::uint8_t green, std::ui
   io.Out8(kDacData, blue);
 }
 
-void WriteGrey(platform::Io& io, std::uint8_t level) {
-  WriteColour(io, level, level, level);
-}
+void WriteGrey(platform::Io& io, std::uint8_t level) { WriteColour(io, level, level, level); }
 
 // Position j (0..63) of the way from one 0-or-63 component to another.
 constexpr std::uint8_t RampComponent(std::uint8_t from, std::uint8_t to, int j) {
@@ -103,17 +101,9 @@ void LoadStoredPalette6(show::Arena& arena, platform::Io& io) {
   LoadStored(arena, io, show::StoredPalette::StoredPalette6);
 }
 
-void SetRampPaletteA(platform::Io& io) {
-  SetRampPalette(io, kRampA);
-}
-void SetRampPaletteB(platform::Io& io) {
-  SetRampPalette(io, kRampB);
-}
-void SetRampPaletteC(platform::Io& io) {
-  SetRampPalette(io, kRampC);
-}
-void SetRampPaletteD(platform::Io& io) {
-  SetRampPalette(io, kRampD);
-}
+void SetRampPaletteA(platform::Io& io) { SetRampPalette(io, kRampA); }
+void SetRampPaletteB(platform::Io& io) { SetRampPalette(io, kRampB); }
+void SetRampPaletteC(platform::Io& io) { SetRampPalette(io, kRampC); }
+void SetRampPaletteD(platform::Io& io) { SetRampPalette(io, kRampD); }
 
 }  // namespace gfx

@@ -22,9 +22,7 @@ static_assert(std::bit_cast<std::uint32_t>(kWordAmplitude) == 0x4162C34Cu);
 
 // The byte form and the ripple run their index backwards: v is 65,535 − k read as signed,
 // so −(k + 1) up to k = 32,767, then 65,535 − k.
-long double BackwardPhase(int k) {
-  return static_cast<std::int16_t>(65535 - k);
-}
+long double BackwardPhase(int k) { return static_cast<std::int16_t>(65535 - k); }
 
 }  // namespace
 

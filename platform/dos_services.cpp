@@ -5,7 +5,8 @@
 namespace platform {
 
 DosServices::DosServices(Machine& machine, std::uint32_t freeBytes) : machine_(machine) {
-  const std::uint32_t paragraphs = std::min<std::uint32_t>(freeBytes / 16, kMemoryTop - kLowestSegment);
+  const std::uint32_t paragraphs =
+      std::min<std::uint32_t>(freeBytes / 16, kMemoryTop - kLowestSegment);
   programSegment_ = static_cast<std::uint16_t>(kMemoryTop - paragraphs);
   blocks_.push_back({programSegment_, paragraphs, false});
 }
@@ -58,8 +59,7 @@ bool DosServices::ResizeBlock(std::uint16_t segment, std::uint16_t paragraphs) {
     return true;
   }
   const bool nextFree = index + 1 < static_cast<int>(blocks_.size()) && blocks_[index + 1].free;
-  const std::uint32_t reach =
-      block.paragraphs + (nextFree ? 1 + blocks_[index + 1].paragraphs : 0);
+  const std::uint32_t reach = block.paragraphs + (nextFree ? 1 + blocks_[index + 1].paragraphs : 0);
   if (paragraphs > reach) return Fail(kErrorNotEnoughMemory);
   if (nextFree) {
     block.paragraphs = reach;

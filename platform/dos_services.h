@@ -25,7 +25,7 @@ namespace platform {
 
 class DosServices final : public Dos {
  public:
-  static constexpr std::uint16_t kMemoryTop = 0xA000;  // segment just past conventional memory
+  static constexpr std::uint16_t kMemoryTop = 0xA000;      // segment just past conventional memory
   static constexpr std::uint16_t kLowestSegment = 0x0100;  // vectors, BIOS data and DOS below
   static constexpr std::uint16_t kErrorNotEnoughMemory = 8;
   static constexpr std::uint16_t kErrorBadBlock = 9;

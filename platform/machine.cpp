@@ -62,9 +62,7 @@ void Machine::PokeWord(std::uint32_t linear, std::uint16_t value) {
   *Memory(linear + 1) = static_cast<std::uint8_t>(value >> 8);
 }
 
-FarPtr Machine::Vector(int n) {
-  return {PeekWord(4u * n), PeekWord(4u * n + 2)};
-}
+FarPtr Machine::Vector(int n) { return {PeekWord(4u * n), PeekWord(4u * n + 2)}; }
 
 void Machine::SetVector(int n, FarPtr handler) {
   PokeWord(4u * n, handler.offset);
@@ -127,7 +125,7 @@ void Machine::DeliverInterrupts() {
     pic_->Acknowledge(irq);
     interruptsEnabled_ = false;  // the interrupt gate clears IF ...
     JumpToHandler(Vector(8 + irq));
-    interruptsEnabled_ = true;   // ... and IRET restores it
+    interruptsEnabled_ = true;  // ... and IRET restores it
   }
 }
 

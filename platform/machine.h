@@ -129,8 +129,8 @@ class Machine final : public Io {
   // Continue in the routine at `address` as if it had been entered by the interrupt.
   void JumpToHandler(FarPtr address);
 
-  std::uint8_t* VideoMemory();  // A000:0000, 64 KB
-  std::uint8_t* TextMemory();   // B800:0000, 4,000 bytes shown
+  std::uint8_t* VideoMemory();                                      // A000:0000, 64 KB
+  std::uint8_t* TextMemory();                                       // B800:0000, 4,000 bytes shown
   std::uint16_t ProgramSegment() const { return programSegment_; }  // the PSP DOS handed over
 
   // A log note for captures ("scene", "fade", "shutdown"; the machine's own "mode", "exit",
@@ -168,7 +168,7 @@ class Machine final : public Io {
   Frontend* frontend() { return frontend_; }
 
   // Called by the devices and services.
-  void AdvanceTo(Time t);  // deliver every event up to t, then stand at t
+  void AdvanceTo(Time t);                 // deliver every event up to t, then stand at t
   [[noreturn]] void End(int returnCode);  // the program's end through DOS
 
  private:

@@ -53,8 +53,8 @@ class Pit final : public PortDevice {
   Time epoch_ = 0;           // when the divisor was loaded
   std::int64_t period_ = 1;  // index of the next period end
   bool counting_ = true;
-  int access_ = 3;                 // 1 low byte, 2 high byte, 3 low then high
-  bool expectHigh_ = false;        // access 3: the next byte written is the high byte
+  int access_ = 3;           // 1 low byte, 2 high byte, 3 low then high
+  bool expectHigh_ = false;  // access 3: the next byte written is the high byte
   std::uint16_t pendingLow_ = 0;
   bool latched_ = false;
   std::uint16_t latch_ = 0;

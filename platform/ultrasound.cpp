@@ -122,92 +122,44 @@ std::int32_t WithLow(std::int32_t position, std::uint16_t low) {
 void WriteVoice(Voice& voice, std::uint8_t r, std::uint16_t value) {
   const auto byte = static_cast<std::uint8_t>(value);
   switch (r) {
-    case 0x00:
-      voice.control = byte & static_cast<std::uint8_t>(~VoiceControl::kIrqPending);
-      break;
-    case 0x01:
-      voice.frequency = value & 0xFFFE;
-      break;
-    case 0x02:
-      voice.loopStart = WithHigh(voice.loopStart, value) & kBoundMask;
-      break;
-    case 0x03:
-      voice.loopStart = WithLow(voice.loopStart, value) & kBoundMask;
-      break;
-    case 0x04:
-      voice.loopEnd = WithHigh(voice.loopEnd, value) & kBoundMask;
-      break;
-    case 0x05:
-      voice.loopEnd = WithLow(voice.loopEnd, value) & kBoundMask;
-      break;
-    case 0x06:
-      voice.SetRampRate(byte);
-      break;
-    case 0x07:
-      voice.rampStart = byte;
-      break;
-    case 0x08:
-      voice.rampEnd = byte;
-      break;
-    case 0x09:
-      voice.SetVolume(value >> 4);
-      break;
-    case 0x0A:
-      voice.position = WithHigh(voice.position, value);
-      break;
-    case 0x0B:
-      voice.position = WithLow(voice.position, value);
-      break;
-    case 0x0C:
-      voice.SetPan(byte);
-      break;
-    case 0x0D:
-      voice.SetRampControl(byte);
-      break;
-    default:
-      break;
+    case 0x00: voice.control = byte & static_cast<std::uint8_t>(~VoiceControl::kIrqPending); break;
+    case 0x01: voice.frequency = value & 0xFFFE; break;
+    case 0x02: voice.loopStart = WithHigh(voice.loopStart, value) & kBoundMask; break;
+    case 0x03: voice.loopStart = WithLow(voice.loopStart, value) & kBoundMask; break;
+    case 0x04: voice.loopEnd = WithHigh(voice.loopEnd, value) & kBoundMask; break;
+    case 0x05: voice.loopEnd = WithLow(voice.loopEnd, value) & kBoundMask; break;
+    case 0x06: voice.SetRampRate(byte); break;
+    case 0x07: voice.rampStart = byte; break;
+    case 0x08: voice.rampEnd = byte; break;
+    case 0x09: voice.SetVolume(value >> 4); break;
+    case 0x0A: voice.position = WithHigh(voice.position, value); break;
+    case 0x0B: voice.position = WithLow(voice.position, value); break;
+    case 0x0C: voice.SetPan(byte); break;
+    case 0x0D: voice.SetRampControl(byte); break;
+    default: break;
   }
 }
 
-std::uint16_t High(std::int32_t position) {
-  return static_cast<std::uint16_t>(position >> 16);
-}
-std::uint16_t Low(std::int32_t position) {
-  return static_cast<std::uint16_t>(position & 0xFFFF);
-}
+std::uint16_t High(std::int32_t position) { return static_cast<std::uint16_t>(position >> 16); }
+std::uint16_t Low(std::int32_t position) { return static_cast<std::uint16_t>(position & 0xFFFF); }
 
 std::uint16_t ReadVoice(const Voice& voice, std::uint8_t r) {
   switch (r) {
-    case 0x00:
-      return voice.control;
-    case 0x01:
-      return voice.frequency;
-    case 0x02:
-      return High(voice.loopStart);
-    case 0x03:
-      return Low(voice.loopStart);
-    case 0x04:
-      return High(voice.loopEnd);
-    case 0x05:
-      return Low(voice.loopEnd);
-    case 0x06:
-      return voice.rampRate;
-    case 0x07:
-      return voice.rampStart;
-    case 0x08:
-      return voice.rampEnd;
-    case 0x09:
-      return static_cast<std::uint16_t>(voice.volume << 4);
-    case 0x0A:
-      return High(voice.position);
-    case 0x0B:
-      return Low(voice.position);
-    case 0x0C:
-      return voice.pan;
-    case 0x0D:
-      return voice.rampControl;
-    default:
-      return 0;
+    case 0x00: return voice.control;
+    case 0x01: return voice.frequency;
+    case 0x02: return High(voice.loopStart);
+    case 0x03: return Low(voice.loopStart);
+    case 0x04: return High(voice.loopEnd);
+    case 0x05: return Low(voice.loopEnd);
+    case 0x06: return voice.rampRate;
+    case 0x07: return voice.rampStart;
+    case 0x08: return voice.rampEnd;
+    case 0x09: return static_cast<std::uint16_t>(voice.volume << 4);
+    case 0x0A: return High(voice.position);
+    case 0x0B: return Low(voice.position);
+    case 0x0C: return voice.pan;
+    case 0x0D: return voice.rampControl;
+    default: return 0;
   }
 }
 
@@ -260,14 +212,10 @@ struct UltraSound::Impl {
 
 std::uint8_t UltraSound::Impl::In8(std::uint16_t offset) {
   switch (offset) {
-    case kMixControlPort:
-      return mixControl;
-    case kIrqStatusPort:
-      return 0;
-    case kVoiceSelectPort:
-      return voiceSelect;
-    case kRegisterSelectPort:
-      return registerSelect;
+    case kMixControlPort: return mixControl;
+    case kIrqStatusPort: return 0;
+    case kVoiceSelectPort: return voiceSelect;
+    case kRegisterSelectPort: return registerSelect;
     case kDataLowPort:
       return IsWordRegister(registerSelect)
                  ? static_cast<std::uint8_t>(ReadRegister(registerSelect) & 0xFF)
@@ -276,10 +224,8 @@ std::uint8_t UltraSound::Impl::In8(std::uint16_t offset) {
       return static_cast<std::uint8_t>(IsWordRegister(registerSelect)
                                            ? ReadRegister(registerSelect) >> 8
                                            : ReadRegister(registerSelect) & 0xFF);
-    case kMemoryDataPort:
-      return memory[MemoryAddress()];
-    default:
-      return 0xFF;
+    case kMemoryDataPort: return memory[MemoryAddress()];
+    default: return 0xFF;
   }
 }
 
@@ -289,15 +235,9 @@ void UltraSound::Impl::Out8(std::uint16_t offset, std::uint8_t value) {
       CatchUp();
       mixControl = value;
       break;
-    case kVoiceSelectPort:
-      voiceSelect = value & (kVoiceCount - 1);
-      break;
-    case kRegisterSelectPort:
-      registerSelect = value;
-      break;
-    case kDataLowPort:
-      dataLow = value;
-      break;
+    case kVoiceSelectPort: voiceSelect = value & (kVoiceCount - 1); break;
+    case kRegisterSelectPort: registerSelect = value; break;
+    case kDataLowPort: dataLow = value; break;
     case kDataHighPort:
       WriteRegister(registerSelect, IsWordRegister(registerSelect)
                                         ? static_cast<std::uint16_t>(dataLow | (value << 8))
@@ -307,8 +247,7 @@ void UltraSound::Impl::Out8(std::uint16_t offset, std::uint8_t value) {
       CatchUp();
       memory[MemoryAddress()] = value;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -419,18 +358,14 @@ void UltraSound::AttachTo(PortBus& bus) {
   bus.Attach(base + kVoiceSelectPort, base + kMemoryDataPort, this);
 }
 
-void UltraSound::SetSink(AudioSink* sink) {
-  impl_->sink = sink;
-}
+void UltraSound::SetSink(AudioSink* sink) { impl_->sink = sink; }
 
 void UltraSound::Flush() {
   impl_->CatchUp();
   impl_->HandOver();
 }
 
-double UltraSound::FrameRate() const {
-  return impl_->Rate();
-}
+double UltraSound::FrameRate() const { return impl_->Rate(); }
 
 std::uint8_t UltraSound::In8(std::uint16_t port) {
   return impl_->In8(static_cast<std::uint16_t>(port - impl_->base));
@@ -441,16 +376,10 @@ void UltraSound::Out8(std::uint16_t port, std::uint8_t value) {
 }
 
 // A word on +104h is its low byte there and its high byte on +105h, which completes the write.
-std::uint16_t UltraSound::In16(std::uint16_t port) {
-  return PortDevice::In16(port);
-}
+std::uint16_t UltraSound::In16(std::uint16_t port) { return PortDevice::In16(port); }
 
-void UltraSound::Out16(std::uint16_t port, std::uint16_t value) {
-  PortDevice::Out16(port, value);
-}
+void UltraSound::Out16(std::uint16_t port, std::uint16_t value) { PortDevice::Out16(port, value); }
 
-const std::uint8_t* UltraSound::Memory() const {
-  return impl_->memory.data();
-}
+const std::uint8_t* UltraSound::Memory() const { return impl_->memory.data(); }
 
 }  // namespace platform

@@ -143,9 +143,9 @@ std::array<std::uint8_t, 768> DefaultGraphicsPalette() {
   for (int i = 0; i < 16; ++i) set(16 + i, kGreys[i], kGreys[i], kGreys[i]);
   // 32..247: nine colour wheels of 24 hues (three intensities × three saturations), each
   // going blue, magenta, red, yellow, green, cyan and back toward blue.
-  constexpr int kLevels[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                 {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                 {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  constexpr int kLevels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                 {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                 {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   for (int wheel = 0; wheel < 9; ++wheel) {
     const int* l = kLevels[wheel];
     // For hue h, each component rises, holds, falls or stays low along the circle.
@@ -154,12 +154,36 @@ std::array<std::uint8_t, 768> DefaultGraphicsPalette() {
       const int seg = h / 4, s = h % 4;
       int r = 0, g = 0, b = 0;
       switch (seg) {
-        case 0: r = rising(s); g = l[0]; b = l[4]; break;      // blue to magenta
-        case 1: r = l[4]; g = l[0]; b = l[4 - s]; break;       // magenta to red
-        case 2: r = l[4]; g = rising(s); b = l[0]; break;      // red to yellow
-        case 3: r = l[4 - s]; g = l[4]; b = l[0]; break;       // yellow to green
-        case 4: r = l[0]; g = l[4]; b = rising(s); break;      // green to cyan
-        default: r = l[0]; g = l[4 - s]; b = l[4]; break;      // cyan to blue
+        case 0:
+          r = rising(s);
+          g = l[0];
+          b = l[4];
+          break;  // blue to magenta
+        case 1:
+          r = l[4];
+          g = l[0];
+          b = l[4 - s];
+          break;  // magenta to red
+        case 2:
+          r = l[4];
+          g = rising(s);
+          b = l[0];
+          break;  // red to yellow
+        case 3:
+          r = l[4 - s];
+          g = l[4];
+          b = l[0];
+          break;  // yellow to green
+        case 4:
+          r = l[0];
+          g = l[4];
+          b = rising(s);
+          break;  // green to cyan
+        default:
+          r = l[0];
+          g = l[4 - s];
+          b = l[4];
+          break;  // cyan to blue
       }
       set(32 + wheel * 24 + h, r, g, b);
     }

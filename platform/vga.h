@@ -37,7 +37,7 @@ namespace platform {
 
 // The DAC entries the attribute controller sends the 16 text colours to at power-on.
 inline constexpr std::array<std::uint8_t, 16> kTextColourDacIndex{0,  1,  2,  3,  4,  5,  20, 7,
-                                                                   56, 57, 58, 59, 60, 61, 62, 63};
+                                                                  56, 57, 58, 59, 60, 61, 62, 63};
 
 class Vga final : public PortDevice {
  public:

@@ -11,12 +11,8 @@ namespace {
 constexpr int kMaxVolume = 63;
 constexpr int kLastRow = kRowsPerPattern - 1;
 
-int X(const ChannelState& channel) {
-  return channel.effectParam >> 4;
-}
-int Y(const ChannelState& channel) {
-  return channel.effectParam & 0x0F;
-}
+int X(const ChannelState& channel) { return channel.effectParam >> 4; }
+int Y(const ChannelState& channel) { return channel.effectParam & 0x0F; }
 
 void SetFrequency(const PlayerState& state, ChannelState& channel, std::uint16_t period) {
   channel.frequency = state.FrequencyTable[period];
@@ -80,9 +76,7 @@ void Vibrato(const PlayerState& state, ChannelState& channel, std::uint8_t q) {
 }
 
 // 5xy and 6xy: both nibbles act at once.
-void SlideVolumeBoth(ChannelState& channel) {
-  AddVolume(channel, X(channel) - Y(channel));
-}
+void SlideVolumeBoth(ChannelState& channel) { AddVolume(channel, X(channel) - Y(channel)); }
 
 // Dxy reads two decimal digits, a parameter above 63h taken as 63h. D5E and D5F would start
 // the next pattern at row 64 or 65, beyond its 64 rows: they start it at row 0.
@@ -158,8 +152,7 @@ void ExtendedLaterTick(const PlayerState& state, ChannelState& channel) {
       channel.period = channel.targetPeriod;
       SetFrequency(state, channel, channel.period);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -18,12 +18,9 @@ std::uint8_t PanTable(int channelCount, int channel) {
   static constexpr std::array<std::uint8_t, 6> kSix = {6, 6, 9, 9, 9, 6};
   static constexpr std::array<std::uint8_t, 8> kEight = {7, 8, 7, 8, 7, 8, 7, 8};
   switch (channelCount) {
-    case 6:
-      return kSix[channel];
-    case 8:
-      return kEight[channel];
-    default:
-      return kFour[channel];
+    case 6: return kSix[channel];
+    case 8: return kEight[channel];
+    default: return kFour[channel];
   }
 }
 
@@ -174,8 +171,6 @@ void SetPanning(const PlayerState& state, const Gf1& card) {
   }
 }
 
-void SilenceVoices(const Gf1& card) {
-  StopVoices(card, kActiveVoices - 1);
-}
+void SilenceVoices(const Gf1& card) { StopVoices(card, kActiveVoices - 1); }
 
 }  // namespace player

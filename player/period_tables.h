@@ -1,5 +1,6 @@
 // The pitch tables of the row engine and the effect commands: PeriodTable (the period of
-// every note at every finetune), NoteOfPeriod (period -> note), VibratoSine and the period limits of a channel.
+// every note at every finetune), NoteOfPeriod (period -> note), VibratoSine and the period limits
+// of a channel.
 #pragma once
 
 #include <array>
@@ -81,11 +82,7 @@ inline int NoteOfPeriod(std::uint16_t period) {
 }
 
 // A channel's period limits: the smallest and the largest period of its finetune row.
-inline std::uint16_t MinPeriod(std::uint16_t finetune) {
-  return PeriodTable[finetune][kNotes - 1];
-}
-inline std::uint16_t MaxPeriod(std::uint16_t finetune) {
-  return PeriodTable[finetune][0];
-}
+inline std::uint16_t MinPeriod(std::uint16_t finetune) { return PeriodTable[finetune][kNotes - 1]; }
+inline std::uint16_t MaxPeriod(std::uint16_t finetune) { return PeriodTable[finetune][0]; }
 
 }  // namespace player

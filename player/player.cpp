@@ -117,9 +117,7 @@ void Player::StopPlaying() {
   SilenceVoices(card_);
 }
 
-void Player::FreePatterns() {
-  player::FreePatterns(state_, pc_.dos());
-}
+void Player::FreePatterns() { player::FreePatterns(state_, pc_.dos()); }
 
 // The handler of interrupt 8 while the music plays. Interrupts are enabled again right after
 // the acknowledgement; in the emulated machine a handler runs to completion at its instant,

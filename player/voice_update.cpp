@@ -19,12 +19,9 @@ std::uint32_t LoopStartAddress(const ChannelState& channel) {
 
 bool Restarts(const ChannelState& channel) {
   switch (channel.triggerState) {
-    case TriggerStart:
-      return true;
-    case TriggerSwitch:
-      return channel.sampleNumber != channel.previousSample;
-    default:
-      return channel.sampleOffset != 0;
+    case TriggerStart: return true;
+    case TriggerSwitch: return channel.sampleNumber != channel.previousSample;
+    default: return channel.sampleOffset != 0;
   }
 }
 

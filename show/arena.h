@@ -77,8 +77,8 @@ class Arena {
   static constexpr std::size_t kBackBufferAt = kModuleImageAt + kModuleImageBytes;
   static constexpr std::size_t kAreaBytes = kBackBufferAt + kBackBufferBytes;
 
-  std::vector<std::uint8_t> bytes_;        // the five byte areas, contiguous, in order
-  std::vector<std::uint8_t> ownVideo_;     // stand-in frame memory for tests
+  std::vector<std::uint8_t> bytes_;     // the five byte areas, contiguous, in order
+  std::vector<std::uint8_t> ownVideo_;  // stand-in frame memory for tests
   std::uint8_t* video_ = nullptr;
 };
 

@@ -14,7 +14,7 @@ namespace show {
 struct Intro {
   explicit Intro(platform::Machine& machine);
 
-  void StartUp();        // from the prologue to the first scene
+  void StartUp();                    // from the prologue to the first scene
   [[noreturn]] void ShowTimeline();  // the 21 scenes, then the fade
   [[noreturn]] void FadeOut();       // 64 steps to black, then ShutdownPath
   [[noreturn]] void ShutdownPath();  // text mode, music off, closing page, end

@@ -17,7 +17,8 @@ void LoadProgramImage(Arena& arena) {
   CopyPicture(assets::Portrait(), arena.PortraitImage());
   CopyPicture(assets::Trefoil(), arena.SymbolImage());
   // The trefoil's area goes on past the picture with 1,535 bytes of 64 and a last 0.
-  std::memset(arena.SymbolImage().data() + kPictureBytes, 64, kSymbolImageBytes - kPictureBytes - 1);
+  std::memset(arena.SymbolImage().data() + kPictureBytes, 64,
+              kSymbolImageBytes - kPictureBytes - 1);
   arena.SymbolImage()[65535] = 0;
   const auto module = assets::Module();
   std::memcpy(arena.ModuleImage().data(), module.data(),

@@ -31,8 +31,9 @@ struct ShowState {
   std::int16_t curveCentreY = 0;
   std::array<Point, 4> anchors{{{400, 99}, {159, 600}, {-670, 99}, {159, -940}}};  // curve anchors
   std::array<Point, 2> centreAnchors{{{159, 99}, {159, 99}}};                      // fixed centres
-  std::array<std::int16_t, 6> orbitPhases{100, 400, 900, 1300, 1700, 2000};  // 0..1,999 once stepped
-  std::int16_t viewLeft = 0;  // blit rectangle, left and top edge
+  std::array<std::int16_t, 6> orbitPhases{100,  400,  900,
+                                          1300, 1700, 2000};  // 0..1,999 once stepped
+  std::int16_t viewLeft = 0;                                  // blit rectangle, left and top edge
   std::int16_t viewTop = 0;
   std::array<std::uint8_t, 3> fadeColour{};  // red, green, blue of the entry being darkened
   std::int32_t fadeSteps = 0;                // steps of the fade still to run
@@ -46,9 +47,9 @@ struct ShowState {
   std::int16_t creditLatch = 0;   // 1 while the roll has stepped for this multiple of 32
 
   // Working values of the scaled blits.
-  std::int16_t destWidth = 0;    // destination size of the current call
+  std::int16_t destWidth = 0;  // destination size of the current call
   std::int16_t destHeight = 0;
-  std::int32_t stepScratch = 0;  // each step as it is rounded; the call's stepY afterwards
+  std::int32_t stepScratch = 0;   // each step as it is rounded; the call's stepY afterwards
   std::int32_t fixedOne = 65536;  // 1.0 in 16.16; never written
 
   // Working values of the sine warps (byte offsets into WaveBuffer).
@@ -71,15 +72,15 @@ enum class StoredPalette : int {
 };
 inline constexpr int kStoredPaletteCount = 7;
 
-inline constexpr int kRowOffsetCount = 301;   // rows 0..300
+inline constexpr int kRowOffsetCount = 301;      // rows 0..300
 inline constexpr int kGlyphBitmapBytes = 16384;  // 256 glyphs × 8 × 8
 
 // The program's data area (26,160 bytes in the program image). Its items are kept here as
 // typed members in their order; nothing addresses the data area through the window rule.
 struct DataArea {
-  std::array<std::uint16_t, kRowOffsetCount> RowOffsets{};  // zero until built at start-up
-  std::uint8_t GlyphColour = 128;                          // never changed
-  std::uint16_t glowBias = 10;                              // never changed
+  std::array<std::uint16_t, kRowOffsetCount> RowOffsets{};     // zero until built at start-up
+  std::uint8_t GlyphColour = 128;                              // never changed
+  std::uint16_t glowBias = 10;                                 // never changed
   std::array<std::uint8_t, kGlyphBitmapBytes> GlyphBitmaps{};  // built by ExpandFont
   ShowState state;
   std::array<PaletteTable, kStoredPaletteCount> storedPalettes{};  // constant once loaded

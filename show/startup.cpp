@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "gfx/palettes.h"
-#include "gfx/tables.h"
 #include "gfx/captions.h"
 #include "gfx/glow.h"
 #include "gfx/glyphs.h"
+#include "gfx/palettes.h"
+#include "gfx/tables.h"
 #include "show/intro.h"
 #include "show/pacing.h"
 #include "show/program.h"

@@ -9,11 +9,11 @@
 #include "effects/lissajous.h"
 #include "effects/ripple.h"
 #include "effects/warp.h"
-#include "gfx/palettes.h"
-#include "gfx/tables.h"
 #include "gfx/captions.h"
 #include "gfx/glow.h"
 #include "gfx/glyphs.h"
+#include "gfx/palettes.h"
+#include "gfx/tables.h"
 #include "gfx/x87.h"
 #include "show/intro.h"
 #include "show/pacing.h"
@@ -25,11 +25,11 @@ namespace {
 using Step = void (*)(Intro&);
 
 struct Scene {
-  std::int16_t endsAt;    // songPosition that ends the scene
-  bool orMore;            // scene 3: ends at any songPosition from endsAt on (signed)
-  Step start;             // start actions
-  Step frame;             // the frame's steps, up to the ESC test
-  Step afterEscTest;      // steps between the ESC test and the end test (scene 18), or null
+  std::int16_t endsAt;  // songPosition that ends the scene
+  bool orMore;          // scene 3: ends at any songPosition from endsAt on (signed)
+  Step start;           // start actions
+  Step frame;           // the frame's steps, up to the ESC test
+  Step afterEscTest;    // steps between the ESC test and the end test (scene 18), or null
 };
 
 // ---- Scenes 1 to 5: the warped logo, the captions, the zoom, the first dot trails ----------
@@ -93,8 +93,8 @@ void RippleBeatFrame(Intro& in) {
   const std::uint16_t row = in.player.patternRow();
   (row & (1u << kBeatBit)) != 0 ? kIfSet(in) : kIfClear(in);
   if (kPictureChoice) {
-    s.sourcePicture = (in.player.patternRow() & 16) != 0 ? Picture::SymbolImage
-                                                        : Picture::PortraitImage;
+    s.sourcePicture =
+        (in.player.patternRow() & 16) != 0 ? Picture::SymbolImage : Picture::PortraitImage;
   }
   s.phaseB = static_cast<std::int16_t>(s.phaseB + 3);
 }

@@ -1,6 +1,7 @@
 // The build-time checks of trefoil-embed: each limit rejects a file that breaks it, with a
 // message that names the property, and the tool names the file and fails the build.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "tools/common/png.h"
 #include "tools/embed/module_check.h"

@@ -26,9 +26,7 @@ std::vector<std::uint8_t> Committed() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int Word(const std::vector<std::uint8_t>& m, std::size_t at) {
-  return (m[at] << 8) | m[at + 1];
-}
+int Word(const std::vector<std::uint8_t>& m, std::size_t at) { return (m[at] << 8) | m[at + 1]; }
 
 struct Note {
   int sample, period, effect, param;

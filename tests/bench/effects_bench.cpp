@@ -75,9 +75,7 @@ void StripRectangle(show::Arena& arena) {
   s.viewWidth = 250, s.viewHeight = 31, s.creditOffset = 66;
 }
 
-void BlitStrip(show::Arena& arena) {
-  effects::BlitZoomedStrip(arena, show::Picture::SymbolImage);
-}
+void BlitStrip(show::Arena& arena) { effects::BlitZoomedStrip(arena, show::Picture::SymbolImage); }
 
 void RipplePortrait(show::Arena& arena) {
   arena.state().sourcePicture = show::Picture::PortraitImage;

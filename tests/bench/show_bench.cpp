@@ -57,6 +57,9 @@ void BM_Openmpt123RendersTheModule(benchmark::State& state) {
   }
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_Openmpt123RendersTheModule)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Openmpt123RendersTheModule)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

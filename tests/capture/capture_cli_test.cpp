@@ -26,7 +26,8 @@ Result Capture(const std::string& arguments) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.output.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -36,7 +37,8 @@ class CaptureCli : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("trefoil-capture-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("trefoil-capture-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -53,8 +55,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(CaptureCli, BadOptionsNameThemselvesThenTheUsageWithStatus2) {
-  for (const char* arguments : {"--bogus", "--until", "--until soon", "--frame-range 9:3",
-                                "--esc-at -1"}) {
+  for (const char* arguments :
+       {"--bogus", "--until", "--until soon", "--frame-range 9:3", "--esc-at -1"}) {
     const Result r = Capture(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
     EXPECT_EQ(r.output.rfind("trefoil-capture: ", 0), 0u) << r.output;
@@ -75,9 +77,9 @@ TEST_F(CaptureCli, AFileThatCannotBeWrittenGivesItsPathAndStatus1) {
 }
 
 TEST_F(CaptureCli, FramesTextWavAndEventsOfTheOpening) {
-  const Result r = Capture("--until 8.2 --frames " + Path("frames") + " --frame-range 540:560 --text " +
-                           Path("text") + " --wav " + Path("show.wav") + " --events " +
-                           Path("events.jsonl"));
+  const Result r =
+      Capture("--until 8.2 --frames " + Path("frames") + " --frame-range 540:560 --text " +
+              Path("text") + " --wav " + Path("show.wav") + " --events " + Path("events.jsonl"));
   ASSERT_EQ(r.status, 0) << r.output;
   // Only the frames asked for, named by their index; text mode 720×400, graphics 320×200.
   std::size_t count = 0;

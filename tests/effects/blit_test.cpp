@@ -14,9 +14,7 @@ void Fill(show::AreaView area, const std::function<std::uint8_t(int)>& value) {
   for (int i = 0; i < 65536; ++i) area[static_cast<std::uint16_t>(i)] = value(i);
 }
 
-std::uint8_t Hash(int i) {
-  return static_cast<std::uint8_t>(i * 7 + (i >> 8) * 3 + 1);
-}
+std::uint8_t Hash(int i) { return static_cast<std::uint8_t>(i * 7 + (i >> 8) * 3 + 1); }
 
 void SetZoom(show::ShowState& state, int inset) {
   state.viewLeft = state.viewTop = static_cast<std::int16_t>(inset);

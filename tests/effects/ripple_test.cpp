@@ -14,9 +14,7 @@ void Fill(show::AreaView area, const std::function<std::uint8_t(int)>& value, in
   for (int i = 0; i < bytes; ++i) area[static_cast<std::uint16_t>(i)] = value(i);
 }
 
-std::uint8_t Hash(int i) {
-  return static_cast<std::uint8_t>(i * 13 + (i >> 7) * 5);
-}
+std::uint8_t Hash(int i) { return static_cast<std::uint8_t>(i * 13 + (i >> 7) * 5); }
 
 void FillTable(show::Arena& arena, std::uint8_t value) {
   Fill(

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int kRow = 320;
 
-std::uint8_t Hash(int i) {
-  return static_cast<std::uint8_t>(i * 11 + (i >> 9) * 7 + 3);
-}
+std::uint8_t Hash(int i) { return static_cast<std::uint8_t>(i * 11 + (i >> 9) * 7 + 3); }
 
 struct WarpFixture {
   std::unique_ptr<show::Arena> arena = std::make_unique<show::Arena>();

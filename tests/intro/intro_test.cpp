@@ -70,9 +70,7 @@ const IntroRun& FullShow() {
   return run;
 }
 
-Time Seconds(double s) {
-  return static_cast<Time>(s * kSecond);
-}
+Time Seconds(double s) { return static_cast<Time>(s * kSecond); }
 
 std::vector<std::pair<Time, std::uint8_t>> Esc(Time at, Time held = Seconds(0.1)) {
   return {{at, platform::kScancodeEscape},

@@ -134,9 +134,7 @@ Reference RunReference(double fromSeconds, double untilSeconds) {
   return reference;
 }
 
-double Luma(const std::uint8_t* rgb) {
-  return (rgb[0] + rgb[1] + rgb[2]) / (3.0 * 255.0);
-}
+double Luma(const std::uint8_t* rgb) { return (rgb[0] + rgb[1] + rgb[2]) / (3.0 * 255.0); }
 
 // Every cell of the page carries as much ink on the screen as in the text font's drawing.
 void ExpectPageOnScreen(const std::vector<std::uint8_t>& shot, const Window& w,

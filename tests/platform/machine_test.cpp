@@ -1,4 +1,6 @@
 // The emulated PC driven the way the program drives it: ports, vectors, DOS and BIOS calls.
+#include "platform/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include "platform/dos_services.h"
 #include "platform/keyboard.h"
 #include "platform/line_out.h"
-#include "platform/machine.h"
 #include "platform/null_frontend.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
@@ -52,8 +53,8 @@ TEST(Machine, TimerRateFollowsTheDivisorsTheProgramWrites) {
     EXPECT_NEAR(measured, c.hz, 0.1) << c.written;
     // Interrupt k lies exactly k divisors after the load: nothing drifts.
     const std::size_t k = times->size();
-    EXPECT_EQ((*times)[k - 1], EventTime(start, static_cast<std::int64_t>(k), c.divisor,
-                                         Pit::kInputHz));
+    EXPECT_EQ((*times)[k - 1],
+              EventTime(start, static_cast<std::int64_t>(k), c.divisor, Pit::kInputHz));
   }
 }
 
@@ -186,9 +187,9 @@ TEST(Machine, DosMemoryResizeAllocateAndFree) {
     std::uint32_t freeBytes;
     bool resize, patterns, staging;
   };
-  for (const Case& c : {Case{620 * 1024, true, true, true}, Case{480 * 1024, false, false, false},
-                        Case{520 * 1024, true, true, false},
-                        Case{500016 + 16, true, false, false}}) {
+  for (const Case& c :
+       {Case{620 * 1024, true, true, true}, Case{480 * 1024, false, false, false},
+        Case{520 * 1024, true, true, false}, Case{500016 + 16, true, false, false}}) {
     Machine pc(MachineConfig{c.freeBytes});
     Dos& dos = pc.dos();
     const bool resized = dos.ResizeBlock(pc.ProgramSegment(), 0x7A13);

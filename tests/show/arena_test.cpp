@@ -15,9 +15,7 @@
 namespace show {
 namespace {
 
-std::uint8_t Mark(int i) {
-  return static_cast<std::uint8_t>(i * 7 + 3);
-}
+std::uint8_t Mark(int i) { return static_cast<std::uint8_t>(i * 7 + 3); }
 
 TEST(Arena, ShortAreasSeeTheFollowingAreaThroughTheRestOfTheirWindow) {
   auto arena = std::make_unique<Arena>();

@@ -1,10 +1,11 @@
 // Text pages and the record store's walk.
+#include "show/text_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "show/record_store.h"
-#include "show/text_pages.h"
 
 namespace show {
 namespace {
@@ -39,7 +40,7 @@ TEST(TextPages, PrintLeavesAttributesAndTheCursorOnTheNextRecord) {
   EXPECT_EQ(data.textRecordCursor, 8);
   EXPECT_EQ(text[(2 * 80 + 12) * 2], 'H');
   EXPECT_EQ(text[(2 * 80 + 12) * 2 + 1], 0x1E);
-  EXPECT_EQ(text[(2 * 80 + 14) * 2], ' ');  // the trailing space overwrites
+  EXPECT_EQ(text[(2 * 80 + 14) * 2], ' ');   // the trailing space overwrites
   EXPECT_EQ(text[(2 * 80 + 15) * 2], 0x00);  // beyond the record: untouched
 
   PrintTextRecord(data, text.data());

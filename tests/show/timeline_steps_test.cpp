@@ -1,5 +1,7 @@
 // The timeline's arithmetic: the zoom rectangle, the anchor glide, the orbit step, the credit
 // roll and the fade.
+#include "show/timeline_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/port_bus.h"
 #include "platform/vga.h"
-#include "show/timeline_steps.h"
 
 namespace show {
 namespace {

@@ -11,7 +11,8 @@ namespace {
 void FillRect(RgbImage& image, int x0, int y0, int w, int h, std::array<std::uint8_t, 3> c) {
   for (int y = y0; y < y0 + h; ++y) {
     for (int x = x0; x < x0 + w; ++x) {
-      std::copy(c.begin(), c.end(), &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3]);
+      std::copy(c.begin(), c.end(),
+                &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3]);
     }
   }
 }
@@ -60,9 +61,10 @@ void ContactSheet::Frame(const platform::ScannedFrame& frame) {
 void ContactSheet::CloseScene() {
   if (scene_ == 0 || kept_.empty()) return;
   const std::int64_t middle = (firstFrame_ + lastFrame_) / 2;
-  auto nearest = std::min_element(kept_.begin(), kept_.end(), [middle](const Kept& a, const Kept& b) {
-    return std::abs(a.index - middle) < std::abs(b.index - middle);
-  });
+  auto nearest =
+      std::min_element(kept_.begin(), kept_.end(), [middle](const Kept& a, const Kept& b) {
+        return std::abs(a.index - middle) < std::abs(b.index - middle);
+      });
   scenes_.push_back({scene_, std::move(*nearest)});
   kept_.clear();
 }
@@ -83,8 +85,10 @@ RgbImage ContactSheet::Finish() {
       const int sourceRow = y * platform::kScreenHeight / kCellHeight;  // 200 rows shown as 240
       for (int x = 0; x < kCellWidth; ++x) {
         const auto rgb = DacColour(frame.dac, frame.pixels[sourceRow * platform::kScreenWidth + x]);
-        std::copy(rgb.begin(), rgb.end(),
-                  &sheet.pixels[(static_cast<std::size_t>(y0 + kLabelHeight + y) * sheet.width + x0 + x) * 3]);
+        std::copy(
+            rgb.begin(), rgb.end(),
+            &sheet.pixels[(static_cast<std::size_t>(y0 + kLabelHeight + y) * sheet.width + x0 + x) *
+                          3]);
       }
     }
     DrawLabel(sheet, x0 + 4, y0 + 4, "Scene " + std::to_string(scenes_[n].number));

@@ -21,7 +21,7 @@ class ContactSheet {
  public:
   static constexpr int kKeptFrames = 128;
   static constexpr int kColumns = 4;
-  static constexpr int kCellWidth = 320;   // a 320×200 frame at 4:3: 320×240
+  static constexpr int kCellWidth = 320;  // a 320×200 frame at 4:3: 320×240
   static constexpr int kCellHeight = 240;
   static constexpr int kLabelHeight = 24;
 

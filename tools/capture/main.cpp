@@ -97,9 +97,10 @@ tools::CaptureOptions ParseOptions(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
-    if (i + 1 >= argc) BadOption(std::string(option).rfind("--", 0) == 0
-                                     ? std::string(option) + " needs a value"
-                                     : "unknown option '" + std::string(option) + "'");
+    if (i + 1 >= argc)
+      BadOption(std::string(option).rfind("--", 0) == 0
+                    ? std::string(option) + " needs a value"
+                    : "unknown option '" + std::string(option) + "'");
     const char* value = argv[++i];
     if (option == "--frames") {
       options.framesDir = value;

@@ -26,8 +26,8 @@ void AudioTrack::Add(const platform::AudioBlock& block) {
     for (std::size_t i = 0; i < block.frames * 2 && silent; ++i) silent = block.samples[i] == 0;
     if (silent) return;  // counted in time when the sound begins
     rate_ = block.frameRate;
-    const auto lead = static_cast<std::uint64_t>(
-        std::llround(platform::ToSeconds(block.start) * rate_));
+    const auto lead =
+        static_cast<std::uint64_t>(std::llround(platform::ToSeconds(block.start) * rate_));
     Silence(lead);
   }
   if (block.frameRate == rate_) {
@@ -51,8 +51,7 @@ void AudioTrack::Add(const platform::AudioBlock& block) {
 
 void AudioTrack::Finish(platform::Time end) {
   if (rate_ == 0) rate_ = lastRate_ > 0 ? lastRate_ : 44100;
-  const auto total =
-      static_cast<std::uint64_t>(std::llround(platform::ToSeconds(end) * rate_));
+  const auto total = static_cast<std::uint64_t>(std::llround(platform::ToSeconds(end) * rate_));
   if (total > written_) Silence(total - written_);
 }
 

@@ -122,8 +122,7 @@ std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel) {
 std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel) {
   std::vector<std::uint8_t> out(kSignature, kSignature + 8);
   PutChunk(out, "IHDR", Header(image.width, image.height, 2));
-  PutChunk(out, "IDAT",
-           ImageData(image.pixels.data(), image.width * 3, image.height, zlibLevel));
+  PutChunk(out, "IDAT", ImageData(image.pixels.data(), image.width * 3, image.height, zlibLevel));
   return Finish(std::move(out));
 }
 

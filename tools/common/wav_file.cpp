@@ -16,8 +16,8 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 std::array<std::uint8_t, 44> Header(std::uint32_t rate, std::uint32_t dataBytes) {
-  std::array<std::uint8_t, 44> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                 'f', 'm', 't', ' ', 16, 0, 0, 0};
+  std::array<std::uint8_t, 44> h{'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
+                                 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
   Put32(&h[4], 36 + dataBytes);
   Put16(&h[20], 1);  // PCM
   Put16(&h[22], 2);  // stereo

@@ -20,13 +20,9 @@ constexpr int kMaxFinetune = 15;
 constexpr int kMaxNotePeriod = 856;
 constexpr int kMaxSampleNumber = 31;
 
-int BigWord(std::span<const std::uint8_t> m, std::size_t at) {
-  return m[at] << 8 | m[at + 1];
-}
+int BigWord(std::span<const std::uint8_t> m, std::size_t at) { return m[at] << 8 | m[at + 1]; }
 
-std::string SampleName(std::size_t i) {
-  return "sample " + std::to_string(i + 1);
-}
+std::string SampleName(std::size_t i) { return "sample " + std::to_string(i + 1); }
 
 int PatternCount(std::span<const std::uint8_t> m) {
   const auto orders = m.subspan(kOrderTableAt, kOrderEntries);

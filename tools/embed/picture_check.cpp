@@ -37,8 +37,7 @@ std::optional<std::string> CheckValue(PictureKind kind, int x, int y, int value)
         return Pixel(x, y, value) + "; the trefoil uses only 0 (symbol) and 63 (background)";
       }
       return std::nullopt;
-    case PictureKind::Logo:
-      return CheckLogoPixel(x, y, value);
+    case PictureKind::Logo: return CheckLogoPixel(x, y, value);
   }
   return std::nullopt;
 }

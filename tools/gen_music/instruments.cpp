@@ -210,17 +210,13 @@ int BaseMidi(Inst inst) {
     case Inst::kSub:
     case Inst::kVox:
     case Inst::kPadMinor:
-    case Inst::kPadMajor7:
-      return 24;  // 128 bytes per cycle of the root: C-2 plays C2
+    case Inst::kPadMajor7: return 24;  // 128 bytes per cycle of the root: C-2 plays C2
     case Inst::kPadMajor:
-    case Inst::kPadMinor7:
-      return 29;  // 95.9 bytes per cycle of the root: C-2 plays F2
+    case Inst::kPadMinor7: return 29;  // 95.9 bytes per cycle of the root: C-2 plays F2
     case Inst::kLead:
     case Inst::kPluck:
-    case Inst::kBell:
-      return 53;  // 24 bytes per cycle: C-2 plays F4 (two cents flat of the others)
-    default:
-      return 36;
+    case Inst::kBell: return 53;  // 24 bytes per cycle: C-2 plays F4 (two cents flat of the others)
+    default: return 36;
   }
 }
 

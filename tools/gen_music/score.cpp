@@ -105,9 +105,7 @@ bool Writer::Busy(int row, int channel) const {
   return c.note >= 0 || c.sample != 0 || c.effect != 0 || c.param != 0;
 }
 
-bool Writer::HasNote(int row, int channel) const {
-  return pattern_.at(row, channel).note >= 0;
-}
+bool Writer::HasNote(int row, int channel) const { return pattern_.at(row, channel).note >= 0; }
 
 void Lane(Writer& w, int channel, std::string_view steps, const std::vector<Stroke>& strokes) {
   int fade = 0;

@@ -391,9 +391,7 @@ void ClimaxA(Writer& w) {
   Climax(w, {kAm, kF}, kThemeA, false);
   Crash(w, kSnareCh, 8);
 }
-void ClimaxB(Writer& w) {
-  Climax(w, {kC, kG}, kThemeB2, true);
-}
+void ClimaxB(Writer& w) { Climax(w, {kC, kG}, kThemeB2, true); }
 
 // 14: the dark close: a heartbeat boom, the voice on A minor sinking to B flat over the A
 // drone, the bell turning around the flat second.

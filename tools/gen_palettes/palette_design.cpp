@@ -155,20 +155,13 @@ std::vector<Run> StoredPalette6Runs() {
 
 PaletteValues DesignedPalette(int index) {
   switch (index) {
-    case 0:
-      return Render(PicturePaletteRuns());
-    case 1:
-      return Render(StoredPalette1Runs());
-    case 2:
-      return Render(StoredPalette2Runs());
-    case 3:
-      return Render(StoredPalette3Runs());
-    case 4:
-      return Render(StoredPalette4Runs());
-    case 5:
-      return Render(StoredPalette5Runs());
-    default:
-      return Render(StoredPalette6Runs());
+    case 0: return Render(PicturePaletteRuns());
+    case 1: return Render(StoredPalette1Runs());
+    case 2: return Render(StoredPalette2Runs());
+    case 3: return Render(StoredPalette3Runs());
+    case 4: return Render(StoredPalette4Runs());
+    case 5: return Render(StoredPalette5Runs());
+    default: return Render(StoredPalette6Runs());
   }
 }
 

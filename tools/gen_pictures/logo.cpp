@@ -66,9 +66,7 @@ bool LetterD(double x, double y, double w) {
          InBox(x, y, w - kStem, -kAscender, w, kCapHeight);
 }
 
-bool LetterO(double x, double y, double w) {
-  return InRoundedRing(x, y, 0, 0, w, kCapHeight);
-}
+bool LetterO(double x, double y, double w) { return InRoundedRing(x, y, 0, 0, w, kCapHeight); }
 
 bool LetterR(double x, double y, double w) {
   const double bowlBottom = 17.0;

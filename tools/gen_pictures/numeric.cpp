@@ -46,14 +46,10 @@ double Reduce(double x, long long& quadrant) {
 
 double Quadrant(double r, long long quadrant) {
   switch (((quadrant % 4) + 4) % 4) {
-    case 0:
-      return SinKernel(r);
-    case 1:
-      return CosKernel(r);
-    case 2:
-      return -SinKernel(r);
-    default:
-      return -CosKernel(r);
+    case 0: return SinKernel(r);
+    case 1: return CosKernel(r);
+    case 2: return -SinKernel(r);
+    default: return -CosKernel(r);
   }
 }
 
@@ -72,9 +68,7 @@ double Lattice(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t see
   return static_cast<double>(Hash(x, y, z, seed) >> 8) / 8388608.0 - 1.0;
 }
 
-double Fade(double t) {
-  return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
-}
+double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
 }  // namespace
 
@@ -86,9 +80,7 @@ std::uint64_t Random::Next() {
   return z ^ (z >> 31);
 }
 
-double Random::Uniform() {
-  return static_cast<double>(Next() >> 11) / 9007199254740992.0;
-}
+double Random::Uniform() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
 
 double Random::Gaussian() {
   // Four uniforms have variance 4/12; scaled by √3 the sum has deviation 1.
@@ -96,9 +88,7 @@ double Random::Gaussian() {
   return sum * 1.7320508075688772;
 }
 
-int Random::Below(int n) {
-  return static_cast<int>(Next() % static_cast<std::uint64_t>(n));
-}
+int Random::Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
 
 double Sin(double x) {
   long long quadrant = 0;
@@ -143,21 +133,13 @@ double Log(double x) {
   return 2.0 * sum + static_cast<double>(e) * kLn2;
 }
 
-double Pow(double base, double exponent) {
-  return Exp(exponent * Log(base));
-}
+double Pow(double base, double exponent) { return Exp(exponent * Log(base)); }
 
-double Sqrt(double x) {
-  return x > 0.0 ? std::sqrt(x) : 0.0;
-}
+double Sqrt(double x) { return x > 0.0 ? std::sqrt(x) : 0.0; }
 
-double Clamp(double x, double low, double high) {
-  return x < low ? low : (x > high ? high : x);
-}
+double Clamp(double x, double low, double high) { return x < low ? low : (x > high ? high : x); }
 
-double Mix(double a, double b, double t) {
-  return a + (b - a) * t;
-}
+double Mix(double a, double b, double t) { return a + (b - a) * t; }
 
 double SmoothStep(double edge0, double edge1, double x) {
   const double t = Clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -169,13 +151,9 @@ double SmoothMin(double a, double b, double k) {
   return Mix(b, a, h) - k * h * (1.0 - h);
 }
 
-double SmoothMax(double a, double b, double k) {
-  return -SmoothMin(-a, -b, k);
-}
+double SmoothMax(double a, double b, double k) { return -SmoothMin(-a, -b, k); }
 
-double Length(Vec3 a) {
-  return Sqrt(Dot(a, a));
-}
+double Length(Vec3 a) { return Sqrt(Dot(a, a)); }
 
 Vec3 Normalize(Vec3 a) {
   const double length = Length(a);

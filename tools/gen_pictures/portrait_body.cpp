@@ -10,9 +10,7 @@ namespace {
 // some 30 cm lower, with lapels 7 cm wide at the chest.
 
 // Half the width of the jacket's opening at the height y (below the neck, y < 0).
-double OpeningHalfWidth(double y) {
-  return 5.6 * Clamp(1.0 + y / 31.0, 0.0, 1.0);
-}
+double OpeningHalfWidth(double y) { return 5.6 * Clamp(1.0 + y / 31.0, 0.0, 1.0); }
 
 double LapelWidth(double y) {
   return Mix(5.2, 7.2, SmoothStep(-3.0, -12.0, y)) * SmoothStep(-31.0, -20.0, y);
@@ -46,14 +44,10 @@ double JacketCollar(Vec3 b) {
 }
 
 // Positive in the opening (toward the middle), in centimetres across from its edge.
-double IntoOpening(Vec3 b) {
-  return OpeningHalfWidth(b.y) - Abs(b.x);
-}
+double IntoOpening(Vec3 b) { return OpeningHalfWidth(b.y) - Abs(b.x); }
 
 // Positive on a lapel, in centimetres in from its outer edge.
-double LapelEdge(Vec3 b) {
-  return LapelWidth(b.y) + IntoOpening(b);
-}
+double LapelEdge(Vec3 b) { return LapelWidth(b.y) + IntoOpening(b); }
 
 }  // namespace
 

@@ -31,14 +31,10 @@ double Hairline(double c) {
   return kPoints[kCount - 1][1];
 }
 
-double AboveHairline(Vec3 p) {
-  return p.y - Hairline(AroundCosine(p)) - 0.25 * Noise(p * 0.9, 13);
-}
+double AboveHairline(Vec3 p) { return p.y - Hairline(AroundCosine(p)) - 0.25 * Noise(p * 0.9, 13); }
 
 // The skull's outward direction, near enough for laying the hair along it.
-Vec3 SkullNormal(Vec3 p) {
-  return Normalize({p.x / 61.0, (p.y - 2.9) / 76.0, (p.z + 0.9) / 90.0});
-}
+Vec3 SkullNormal(Vec3 p) { return Normalize({p.x / 61.0, (p.y - 2.9) / 76.0, (p.z + 0.9) / 90.0}); }
 
 // Thickness of the hair over the skull: short at the sides, fuller on top and over the brow,
 // thinning to nothing at the hairline, with a furrow at the parting.
@@ -88,9 +84,7 @@ double AcrossStrands(Vec3 p, Vec3 comb) {
 }
 
 // Where a point lies across the locks: 1 on a lock's crown, 0 in the narrow parting between two.
-double Locks(double across) {
-  return Sqrt(Abs(Sin(across * 4.0)));
-}
+double Locks(double across) { return Sqrt(Abs(Sin(across * 4.0))); }
 
 // Bunches of strands across a lock, about -1..1.
 double Strands(double across, Vec3 p, std::uint32_t seed) {

@@ -49,9 +49,7 @@ double Nose(Vec3 p, Vec3 m) {
 }
 
 // The line where the lips meet: its corners turn down a little, as in a serious face.
-double LipLine(double x) {
-  return -6.75 - 0.035 * x * x;
-}
+double LipLine(double x) { return -6.75 - 0.035 * x * x; }
 
 // How far the lips stand out of the face: the upper lip's red from its bow down to the line,
 // fullest just under the border, the lower lip fuller and rounder; both fade at the corners.
@@ -264,9 +262,7 @@ Surface SkinSurface(Vec3 p) {
 
 namespace {
 
-Vec3 MirrorGaze(Vec3 p, Vec3 gaze) {
-  return {p.x < 0 ? -gaze.x : gaze.x, gaze.y, gaze.z};
-}
+Vec3 MirrorGaze(Vec3 p, Vec3 gaze) { return {p.x < 0 ? -gaze.x : gaze.x, gaze.y, gaze.z}; }
 
 }  // namespace
 

@@ -68,12 +68,9 @@ SceneSample Sitter::Sample(Vec3 world) const {
 double Sitter::DetailedDistance(Vec3 world, Part part) const {
   const double d = Distance(world);
   switch (part) {
-    case Part::Skin:
-      return d + SkinRelief(ToHead(world));
-    case Part::Hair:
-      return d + HairRelief(ToHead(world));
-    default:
-      return d;
+    case Part::Skin: return d + SkinRelief(ToHead(world));
+    case Part::Hair: return d + HairRelief(ToHead(world));
+    default: return d;
   }
 }
 
@@ -91,23 +88,17 @@ bool Sitter::ThroughGlass(Vec3 origin, Vec3 direction, double limit, Vec3& norma
 Surface Sitter::SurfaceAt(Vec3 world, Part part) const {
   const Vec3 head = ToHead(world);
   switch (part) {
-    case Part::Skin:
-      return SkinSurface(head);
-    case Part::Eye:
-      return EyeSurface(head, gaze_);
+    case Part::Skin: return SkinSurface(head);
+    case Part::Eye: return EyeSurface(head, gaze_);
     case Part::Hair: {
       Surface s = HairSurface(head);
       s.strand = HeadToWorld(s.strand);
       return s;
     }
-    case Part::Glasses:
-      return GlassesSurface(head);
-    case Part::Collar:
-      return CollarSurface(ToBody(world));
-    case Part::Knot:
-      return KnotSurface(ToBody(world));
-    case Part::Jacket:
-      return JacketSurface(ToBody(world));
+    case Part::Glasses: return GlassesSurface(head);
+    case Part::Collar: return CollarSurface(ToBody(world));
+    case Part::Knot: return KnotSurface(ToBody(world));
+    case Part::Jacket: return JacketSurface(ToBody(world));
   }
   return {};
 }

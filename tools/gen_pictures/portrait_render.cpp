@@ -157,9 +157,7 @@ bool NeedsSubsamples(const std::vector<int>& centre, int x, int y) {
 
 }  // namespace
 
-double Blur(double depth) {
-  return Clamp(Abs(depth - kFocusDepth) * kBlurPerCm, 0.0, kMostBlur);
-}
+double Blur(double depth) { return Clamp(Abs(depth - kFocusDepth) * kBlurPerCm, 0.0, kMostBlur); }
 
 Exposure PhotographSitter() {
   const Sitter sitter;

@@ -7,24 +7,14 @@
 
 namespace tools::pictures {
 
-inline double Abs(double x) {
-  return x < 0 ? -x : x;
-}
-inline double Max(double a, double b) {
-  return a > b ? a : b;
-}
-inline double Min(double a, double b) {
-  return a < b ? a : b;
-}
+inline double Abs(double x) { return x < 0 ? -x : x; }
+inline double Max(double a, double b) { return a > b ? a : b; }
+inline double Min(double a, double b) { return a < b ? a : b; }
 
 // The sitter's left half mirrored onto his right: features that come in pairs are modelled once.
-inline Vec3 Mirror(Vec3 p) {
-  return {Abs(p.x), p.y, p.z};
-}
+inline Vec3 Mirror(Vec3 p) { return {Abs(p.x), p.y, p.z}; }
 
-inline double Gauss(double x, double width) {
-  return Exp(-(x * x) / (width * width));
-}
+inline double Gauss(double x, double width) { return Exp(-(x * x) / (width * width)); }
 
 // A smooth bump of height 1 at 0 that is exactly 0 beyond ±width: cheaper than a Gaussian, and
 // far from it a feature costs nothing.
@@ -39,9 +29,7 @@ inline double Ellipsoid(Vec3 p, Vec3 r) {
   return k1 > 0.0 ? k0 * (k0 - 1.0) / k1 : -r.x;
 }
 
-inline double Sphere(Vec3 p, double r) {
-  return Length(p) - r;
-}
+inline double Sphere(Vec3 p, double r) { return Length(p) - r; }
 
 // A capsule from a to b whose radius runs from ra to rb.
 inline double Capsule(Vec3 p, Vec3 a, Vec3 b, double ra, double rb) {

@@ -8,9 +8,7 @@ namespace {
 constexpr int kPreviewWidth = 640;
 constexpr int kPreviewHeight = 480;
 
-std::uint8_t Widen(int sixBit) {
-  return static_cast<std::uint8_t>((sixBit * 255 + 31) / 63);
-}
+std::uint8_t Widen(int sixBit) { return static_cast<std::uint8_t>((sixBit * 255 + 31) / 63); }
 
 std::array<std::uint8_t, 3> Grey(int sixBit) {
   const std::uint8_t v = Widen(sixBit);

@@ -11,9 +11,7 @@ constexpr std::int64_t kStallNs = 500 * platform::kMillisecond;
 
 }  // namespace
 
-AudioOutput::~AudioOutput() {
-  Close();
-}
+AudioOutput::~AudioOutput() { Close(); }
 
 bool AudioOutput::Open(std::string& reason) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -65,9 +63,7 @@ void AudioOutput::Start() {
   SDL_PauseAudioDevice(device_, 0);
 }
 
-platform::Time AudioOutput::Heard() {
-  return queue_->Heard(WallNow());
-}
+platform::Time AudioOutput::Heard() { return queue_->Heard(WallNow()); }
 
 bool AudioOutput::Stalled() const {
   if (!started_) return false;

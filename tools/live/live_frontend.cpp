@@ -136,9 +136,7 @@ void LiveFrontend::PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
+      case SDL_QUIT: closed_ = true; break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -151,8 +149,7 @@ void LiveFrontend::PollEvents() {
         HandleKey(event.key.keysym.scancode, event.type == SDL_KEYDOWN,
                   (event.key.keysym.mod & KMOD_ALT) != 0, event.key.repeat != 0);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

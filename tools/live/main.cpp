@@ -26,9 +26,7 @@ namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
-void OnSignal(int) {
-  gInterrupted = 1;
-}
+void OnSignal(int) { gInterrupted = 1; }
 
 // SDL falls back to an invisible offscreen window when there is no display; that is no
 // display unless it was asked for by name. Without an X or Wayland display only the console's

@@ -12,9 +12,7 @@ std::int64_t WallNow() {
       .count();
 }
 
-void WallClock::Start() {
-  start_ = WallNow();
-}
+void WallClock::Start() { start_ = WallNow(); }
 
 platform::Time WallClock::Heard() {
   if (start_ < 0) return from_;
@@ -90,9 +88,7 @@ double OffsetStats::MeanMs() const {
   return count_ == 0 ? 0 : sum_ / static_cast<double>(count_) / platform::kMillisecond;
 }
 
-double OffsetStats::MaxMs() const {
-  return static_cast<double>(max_) / platform::kMillisecond;
-}
+double OffsetStats::MaxMs() const { return static_cast<double>(max_) / platform::kMillisecond; }
 
 platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate) {
   const platform::Time frames =

@@ -20,9 +20,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, int access, int width, int heig
 
 }  // namespace
 
-Screen::~Screen() {
-  Close();
-}
+Screen::~Screen() { Close(); }
 
 bool Screen::Open(std::string& reason) {
   SDL_Rect usable{0, 0, 1280, 960};
