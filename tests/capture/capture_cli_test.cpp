@@ -1,51 +1,24 @@
 // trefoil-capture as a user runs it: its options, its files, its exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "tests/support/shell.h"
 #include "tools/common/png.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string output;  // standard error and standard output
-};
-
-Result Capture(const std::string& arguments) {
-  Result result;
-  const std::string command = std::string(TREFOIL_CAPTURE) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+test_support::ShellResult Capture(const std::string& arguments) {
+  return test_support::Shell(std::string(TREFOIL_CAPTURE) + " " + arguments);
 }
 
-class CaptureCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("trefoil-capture-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
+class CaptureCli : public test_support::ScratchFolderTest {};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,19 +30,19 @@ std::string ReadFile(const std::string& path) {
 TEST_F(CaptureCli, BadOptionsNameThemselvesThenTheUsageWithStatus2) {
   for (const char* arguments :
        {"--bogus", "--until", "--until soon", "--frame-range 9:3", "--esc-at -1"}) {
-    const Result r = Capture(arguments);
+    const test_support::ShellResult r = Capture(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
     EXPECT_EQ(r.output.rfind("trefoil-capture: ", 0), 0u) << r.output;
     EXPECT_NE(r.output.find("usage: trefoil-capture"), std::string::npos) << arguments;
   }
-  const Result help = Capture("--help");
+  const test_support::ShellResult help = Capture("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--wav FILE"), std::string::npos);
 }
 
 TEST_F(CaptureCli, AFileThatCannotBeWrittenGivesItsPathAndStatus1) {
   const std::string wav = Path("missing-folder/show.wav");
-  const Result r = Capture("--until 1 --wav " + wav);
+  const test_support::ShellResult r = Capture("--until 1 --wav " + wav);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find(wav), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("No such file or directory"), std::string::npos) << r.output;
@@ -77,7 +50,7 @@ TEST_F(CaptureCli, AFileThatCannotBeWrittenGivesItsPathAndStatus1) {
 }
 
 TEST_F(CaptureCli, FramesTextWavAndEventsOfTheOpening) {
-  const Result r =
+  const test_support::ShellResult r =
       Capture("--until 8.2 --frames " + Path("frames") + " --frame-range 540:560 --text " +
               Path("text") + " --wav " + Path("show.wav") + " --events " + Path("events.jsonl"));
   ASSERT_EQ(r.status, 0) << r.output;
@@ -129,7 +102,8 @@ TEST_F(CaptureCli, FramesTextWavAndEventsOfTheOpening) {
 TEST_F(CaptureCli, ContactSheetHoldsACellForEveryScene) {
   for (const auto& [until, height] : {std::pair{"38", 264u}, std::pair{"40", 528u}}) {
     const std::string sheet = Path(std::string("sheet-") + until + ".png");
-    const Result r = Capture(std::string("--until ") + until + " --contact-sheet " + sheet);
+    const test_support::ShellResult r =
+        Capture(std::string("--until ") + until + " --contact-sheet " + sheet);
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string png = ReadFile(sheet);
     ASSERT_GT(png.size(), 33u);
@@ -147,8 +121,9 @@ TEST_F(CaptureCli, ContactSheetHoldsACellForEveryScene) {
 
 TEST_F(CaptureCli, TwoRunsWriteIdenticalFiles) {
   for (const char* run : {"a", "b"}) {
-    const Result r = Capture("--until 12 --wav " + Path(std::string(run) + ".wav") + " --events " +
-                             Path(std::string(run) + ".jsonl"));
+    const test_support::ShellResult r =
+        Capture("--until 12 --wav " + Path(std::string(run) + ".wav") + " --events " +
+                Path(std::string(run) + ".jsonl"));
     ASSERT_EQ(r.status, 0) << r.output;
   }
   EXPECT_EQ(ReadFile(Path("a.wav")), ReadFile(Path("b.wav")));

@@ -1,6 +1,5 @@
 // --video: the scaler, the progress bar, and the files ffmpeg writes, checked with ffprobe.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell.h"
 #include "tools/capture/video_progress.h"
 #include "tools/capture/video_scaler.h"
 #include "tools/capture/video_writer.h"
@@ -23,15 +23,9 @@ namespace fs = std::filesystem;
 
 // Runs a shell command line; its exit status, and what it printed in `output`.
 int Shell(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, n);
-  }
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  test_support::ShellResult result = test_support::Shell(command);
+  output = std::move(result.output);
+  return result.status;
 }
 
 bool HaveFfmpeg() {
@@ -45,19 +39,7 @@ std::string Probe(const std::string& file, const std::string& what) {
   return out;
 }
 
-class VideoFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("trefoil-video-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
+class VideoFiles : public test_support::ScratchFolderTest {};
 
 TEST(VideoScaler, SharpTapsBlendOnlyAcrossAPixelEdge) {
   for (const auto& [in, out] :
