@@ -1,6 +1,5 @@
 #include "tools/capture/capture_frontend.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,11 +23,6 @@ bool MakeDir(const std::string& dir, std::string& error) {
     return false;
   }
   return true;
-}
-
-double WallSeconds() {
-  using Clock = std::chrono::steady_clock;
-  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -65,20 +59,15 @@ bool CaptureFrontend::Open() {
     }
     video_ = std::make_unique<VideoWriter>(video);
     if (!video_->Open()) return Fail(video_->error());
-    if (options_.progress) {
-      bar_ = std::make_unique<ProgressBar>(ExpectedRunSeconds(options_.until, options_.escTimes));
-    }
   }
-  progressWall_ = WallSeconds();
+  if (options_.progress) {
+    bar_ = std::make_unique<ProgressBar>(ExpectedRunSeconds(options_.until, options_.escTimes));
+  }
   return true;
 }
 
 bool CaptureFrontend::Finish(platform::Time end) {
-  if (bar_) {
-    bar_->Done(platform::ToSeconds(end));
-  } else if (options_.progress) {
-    std::fputc('\n', stderr);
-  }
+  if (bar_) bar_->Done(platform::ToSeconds(end));
   // After a failure nothing is saved: the temporary files go when their writers do.
   if (!error_.empty()) return false;
   track_->Finish(end);
@@ -120,25 +109,12 @@ void CaptureFrontend::WriteTextFrame(const platform::ScannedFrame& frame) {
   }
 }
 
-void CaptureFrontend::ShowProgress(const platform::ScannedFrame& frame) {
-  const double now = WallSeconds();
-  if (now - progressWall_ < 0.1) return;
-  progressWall_ = now;
-  std::fprintf(stderr, "\r  %7.2f s emulated, frame %6lld", platform::ToSeconds(frame.time),
-               static_cast<long long>(frame.index));
-  std::fflush(stderr);
-}
-
 void CaptureFrontend::Frame(const platform::ScannedFrame& frame) {
   if (!options_.framesDir.empty()) WriteFramePng(frame);
   if (!options_.textDir.empty()) WriteTextFrame(frame);
   if (sheet_) sheet_->Frame(frame);
   if (video_ && !video_->Frame(frame)) Fail(video_->error());
-  if (bar_) {
-    bar_->Update(platform::ToSeconds(frame.time));
-  } else if (options_.progress) {
-    ShowProgress(frame);
-  }
+  if (bar_) bar_->Update(platform::ToSeconds(frame.time));
 }
 
 void CaptureFrontend::Event(const platform::MachineEvent& event) {

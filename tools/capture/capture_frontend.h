@@ -57,7 +57,6 @@ class CaptureFrontend final : public platform::Frontend {
   bool Fail(const std::string& message);
   void WriteFramePng(const platform::ScannedFrame& frame);
   void WriteTextFrame(const platform::ScannedFrame& frame);
-  void ShowProgress(const platform::ScannedFrame& frame);
 
   const CaptureOptions& options_;
   platform::Machine* machine_ = nullptr;
@@ -68,8 +67,7 @@ class CaptureFrontend final : public platform::Frontend {
   std::vector<std::uint8_t> lastText_;
   std::unique_ptr<ContactSheet> sheet_;
   std::unique_ptr<VideoWriter> video_;
-  std::unique_ptr<ProgressBar> bar_;  // the progress of a video
-  double progressWall_ = 0;
+  std::unique_ptr<ProgressBar> bar_;  // on a terminal
 };
 
 }  // namespace tools
