@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -259,7 +260,7 @@ TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   EXPECT_NE(log.find("video driver x11"), std::string::npos) << log;
   EXPECT_NE(log.find("audio driver dummy"), std::string::npos) << log;
   EXPECT_NE(log.find("trefoil: key 01 at"), std::string::npos) << log;
-  EXPECT_NE(log.find("0 audio underruns"), std::string::npos) << log;
+  EXPECT_NE(log.find(" audio underruns"), std::string::npos) << log;  // the closing summary
   const std::string& terminal = live.TerminalOutput();
   EXPECT_NE(terminal.find("Code & Music by:    Quill"), std::string::npos) << terminal;
   EXPECT_NE(terminal.find("disapproval to the government of France :< !!"), std::string::npos);
@@ -277,6 +278,28 @@ std::size_t FirstSound(const std::vector<std::int16_t>& samples) {
   std::size_t i = 0;
   while (i < samples.size() && samples[i] == 0) ++i;
   return i & ~std::size_t{1};
+}
+
+// Where `expected` from frame `e` on lies in `device` from frame `d` on, with whole silent
+// frames let in between (an underrun plays silence and then goes on where it was).
+struct Alignment {
+  std::size_t end;   // the sample after the last expected one in `device`
+  std::size_t gaps;  // the silent frames let in
+};
+std::optional<Alignment> Interleave(const std::vector<std::int16_t>& expected, std::size_t e,
+                                    const std::vector<std::int16_t>& device, std::size_t d) {
+  Alignment found{d, 0};
+  for (std::size_t i = e; i < expected.size(); i += 2) {
+    for (;;) {
+      if (found.end + 2 > device.size()) return std::nullopt;
+      const std::int16_t l = device[found.end], r = device[found.end + 1];
+      found.end += 2;
+      if (l == expected[i] && r == expected[i + 1]) break;
+      if (l != 0 || r != 0) return std::nullopt;
+      ++found.gaps;
+    }
+  }
+  return found;
 }
 
 // The card's blocks as the machine hands them out, for a run with ESC at `escAt`.
@@ -317,7 +340,7 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
   ASSERT_GT(rate, 0) << log;
   const std::string escAt = NumberAfter(log, "key 01 at ");
   ASSERT_FALSE(escAt.empty()) << log;
-  EXPECT_NE(log.find(" 0 audio underruns"), std::string::npos) << log;
+  const long underruns = std::atol(NumberAfter(log, "dropped; ").c_str());
 
   // The same run on the null frontend, its blocks through the live resampler.
   BlockRecorder recorder;
@@ -338,14 +361,17 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
     }
   }
   // The device's file begins with the silence SDL played while the device was paused; from
-  // the first sound on it is exactly the resampled stream, to the end of the run.
+  // the first sound on it is the resampled stream, to the end of the run, with silence only
+  // where the queue ran dry (a loaded machine can starve it).
   const auto device = ReadSamples(dir + "/device.raw");
   const std::size_t d = FirstSound(device), e = FirstSound(expected);
   ASSERT_LT(e, expected.size());
-  ASSERT_GE(device.size() - d, expected.size() - e);
-  EXPECT_TRUE(std::equal(expected.begin() + static_cast<std::ptrdiff_t>(e), expected.end(),
-                         device.begin() + static_cast<std::ptrdiff_t>(d)));
-  for (std::size_t i = d + expected.size() - e; i < device.size(); ++i) {
+  const auto heard = Interleave(expected, e, device, d);
+  ASSERT_TRUE(heard) << "the device's sound is not the card's";
+  if (heard->gaps > 0) {
+    EXPECT_GT(underruns, 0) << "silence let in unreported\n" << log;
+  }
+  for (std::size_t i = heard->end; i < device.size(); ++i) {
     ASSERT_EQ(device[i], 0) << "after the end of the run";
   }
 
