@@ -6,14 +6,6 @@
 namespace player {
 namespace {
 
-// Module layout, 31-sample form: title (20), 31 sample records of 30 bytes, song length (950),
-// restart position (951), order table (952..1079), signature (1080..1083), patterns from 1084,
-// then the sample data. The 15-sample form has 15 records, its song length at 470, restart at
-// 471, orders at 472..599 and patterns from 600, always 4 channels.
-constexpr int kRecordsAt = 20;
-constexpr int kRecordBytes = 30;
-constexpr int kSignatureAt = 1080;
-constexpr int kShortHeaderBytes = 600;
 constexpr std::uint32_t kAddressMask = 0xFFFFFF;  // synthesizer addresses are 24-bit
 
 struct Signature {
@@ -48,16 +40,16 @@ void ReadHeader(PlayerState& state) {
   state.volumeScale = 64;
   ReadModuleBytes(state, state.ModuleHeader.data(), kHeaderBytes);
   state.channelCount = 4;
-  int songAt = 950;
+  int songAt = kSongLengthAt;
   if (const Signature* signature = MatchSignature(state)) {
     state.channelCount = signature->channelCount;
     state.volumeScale = signature->volumeScale;
-    state.sampleCount = 31;
+    state.sampleCount = kSampleSlots;
   } else {
-    state.sampleCount = 15;
+    state.sampleCount = kShortSampleSlots;
     state.moduleReadPos = 0;
     ReadModuleBytes(state, state.ModuleHeader.data(), kShortHeaderBytes);
-    songAt = 470;
+    songAt = kShortSongLengthAt;
   }
   state.songLength = state.ModuleHeader[songAt];
   state.restartPosition = state.ModuleHeader[songAt + 1];
@@ -106,12 +98,12 @@ void ReadSampleData(PlayerState& state, const Gf1& card, int i, std::uint16_t wo
 void ReadSample(PlayerState& state, const Gf1& card, int i) {
   const std::uint8_t* record = &state.ModuleHeader[kRecordsAt + kRecordBytes * i];
   SampleEntry& entry = state.SampleTable[i];
-  ReadSampleData(state, card, i, BigEndianWord(record + 22));
-  entry.sampleFinetune = record[24];
-  entry.sampleVolume = record[25];
-  std::uint16_t loopStart = BigEndianWord(record + 26);
-  std::uint16_t loopLength = BigEndianWord(record + 28);
-  if (state.sampleCount == 31) {
+  ReadSampleData(state, card, i, BigEndianWord(record + kRecordLengthAt));
+  entry.sampleFinetune = record[kRecordFinetuneAt];
+  entry.sampleVolume = record[kRecordVolumeAt];
+  std::uint16_t loopStart = BigEndianWord(record + kRecordLoopStartAt);
+  std::uint16_t loopLength = BigEndianWord(record + kRecordLoopLengthAt);
+  if (state.sampleCount == kSampleSlots) {
     loopStart = static_cast<std::uint16_t>(2 * loopStart);
     loopLength = static_cast<std::uint16_t>(2 * loopLength);
   }

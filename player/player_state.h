@@ -8,14 +8,11 @@
 #include <array>
 #include <cstdint>
 
+#include "player/module_layout.h"
+
 namespace player {
 
 inline constexpr int kMaxChannels = 8;
-inline constexpr int kSampleSlots = 31;
-inline constexpr int kOrderEntries = 128;
-inline constexpr int kRowsPerPattern = 64;
-inline constexpr int kNoteBytes = 4;
-inline constexpr int kHeaderBytes = 1084;
 inline constexpr int kLastPeriod = 908;  // FrequencyTable covers periods 0..908
 inline constexpr std::uint16_t kDefaultGf1BasePort = 0x220;
 

@@ -4,17 +4,19 @@
 #include <string_view>
 #include <vector>
 
+#include "player/module_layout.h"
+
 namespace tools {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 1084;
-constexpr std::size_t kSampleRecords = 31;
-constexpr std::size_t kSongLengthAt = 950;
-constexpr std::size_t kOrderTableAt = 952;
-constexpr std::size_t kOrderEntries = 128;
-constexpr std::size_t kSignatureAt = 1080;
+using player::kHeaderBytes;
+using player::kOrderEntries;
+using player::kOrderTableAt;
+using player::kRowsPerPattern;
+using player::kSignatureAt;
+using player::kSongLengthAt;
 constexpr int kChannels = 8;
-constexpr std::size_t kPatternBytes = 64 * kChannels * 4;
+constexpr std::size_t kPatternBytes = kRowsPerPattern * kChannels * player::kNoteBytes;
 constexpr int kMaxSampleWords = 16383;
 constexpr int kMaxFinetune = 15;
 constexpr int kMaxNotePeriod = 856;
@@ -47,14 +49,14 @@ std::optional<std::string> CheckHeader(std::span<const std::uint8_t> m) {
 // Sample records, and the total bytes of sample data they announce.
 std::optional<std::string> CheckSamples(std::span<const std::uint8_t> m, std::size_t& dataBytes) {
   dataBytes = 0;
-  for (std::size_t i = 0; i < kSampleRecords; ++i) {
-    const std::size_t at = 20 + 30 * i;
-    const int words = BigWord(m, at + 22);
+  for (int i = 0; i < player::kSampleSlots; ++i) {
+    const std::size_t at = player::kRecordsAt + player::kRecordBytes * i;
+    const int words = BigWord(m, at + player::kRecordLengthAt);
     if (words > kMaxSampleWords) {
       return SampleName(i) + ": " + std::to_string(words) + " words, at most 16,383 fit";
     }
-    if (m[at + 24] > kMaxFinetune) {
-      return SampleName(i) + ": finetune " + std::to_string(m[at + 24]) + ", it must be 0 to 15";
+    if (const int finetune = m[at + player::kRecordFinetuneAt]; finetune > kMaxFinetune) {
+      return SampleName(i) + ": finetune " + std::to_string(finetune) + ", it must be 0 to 15";
     }
     dataBytes += 2 * static_cast<std::size_t>(words);
   }
@@ -91,9 +93,9 @@ std::optional<std::string> CheckPatterns(std::span<const std::uint8_t> m, int pa
   for (int k = 0; k < kShowEndPosition; ++k) inShow[m[kOrderTableAt + k]] = true;
   for (int p = 0; p < patterns; ++p) {
     const std::uint8_t* base = &m[kHeaderBytes + p * kPatternBytes];
-    for (int row = 0; row < 64; ++row) {
+    for (int row = 0; row < kRowsPerPattern; ++row) {
       for (int c = 0; c < kChannels; ++c) {
-        const std::uint8_t* note = base + (row * kChannels + c) * 4;
+        const std::uint8_t* note = base + (row * kChannels + c) * player::kNoteBytes;
         if (auto problem = CheckNote(note, inShow[p], p, row, c)) return problem;
       }
     }

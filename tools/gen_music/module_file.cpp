@@ -11,10 +11,9 @@ const std::array<std::uint16_t, kNotes> kPeriods = {
 
 namespace {
 
-constexpr std::size_t kSampleRecordsAt = 20;
-constexpr std::size_t kSongLengthAt = 950;
-constexpr std::size_t kOrderTableAt = 952;
-constexpr std::size_t kSignatureAt = 1080;
+using player::kOrderTableAt;
+using player::kSignatureAt;
+using player::kSongLengthAt;
 constexpr std::uint8_t kRestartByte = 127;
 
 void PutText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& text,
@@ -30,15 +29,16 @@ void PutWord(std::vector<std::uint8_t>& out, std::size_t at, int value) {
 }
 
 void PutSampleRecord(std::vector<std::uint8_t>& out, std::size_t at, const SampleData& s) {
-  PutText(out, at, s.name, 22);
-  PutWord(out, at + 22, static_cast<int>(s.bytes.size() / 2));
-  out[at + 24] = static_cast<std::uint8_t>(s.finetune & 15);
-  out[at + 25] = static_cast<std::uint8_t>(s.volume);
+  using namespace player;
+  PutText(out, at, s.name, kRecordNameBytes);
+  PutWord(out, at + kRecordLengthAt, static_cast<int>(s.bytes.size() / 2));
+  out[at + kRecordFinetuneAt] = static_cast<std::uint8_t>(s.finetune & 15);
+  out[at + kRecordVolumeAt] = static_cast<std::uint8_t>(s.volume);
   if (s.loopLength > 0) {
-    PutWord(out, at + 26, s.loopStart / 2);
-    PutWord(out, at + 28, s.loopLength / 2);
+    PutWord(out, at + kRecordLoopStartAt, s.loopStart / 2);
+    PutWord(out, at + kRecordLoopLengthAt, s.loopLength / 2);
   } else {
-    PutWord(out, at + 28, 1);  // the usual "no loop": start 0, one word
+    PutWord(out, at + kRecordLoopLengthAt, 1);  // the usual "no loop": start 0, one word
   }
 }
 
@@ -64,11 +64,11 @@ std::vector<std::size_t> SampleOffsets(const Module& module) {
 }  // namespace
 
 std::vector<std::uint8_t> WriteModule(const Module& module) {
-  assert(module.samples.size() <= kMaxSamples && module.orders.size() <= 128);
+  assert(module.samples.size() <= kMaxSamples && module.orders.size() <= player::kOrderEntries);
   std::vector<std::uint8_t> out(kHeaderBytes, 0);
-  PutText(out, 0, module.title, 20);
+  PutText(out, 0, module.title, player::kTitleBytes);
   for (std::size_t i = 0; i < module.samples.size(); ++i) {
-    PutSampleRecord(out, kSampleRecordsAt + 30 * i, module.samples[i]);
+    PutSampleRecord(out, player::kRecordsAt + player::kRecordBytes * i, module.samples[i]);
   }
   out[kSongLengthAt] = static_cast<std::uint8_t>(module.orders.size());
   out[kSongLengthAt + 1] = kRestartByte;
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> WriteModule(const Module& module) {
     const std::size_t at = out.size();
     out.resize(at + kPatternBytes);
     for (std::size_t i = 0; i < pattern.cells.size(); ++i)
-      PutCell(out, at + 4 * i, pattern.cells[i]);
+      PutCell(out, at + player::kNoteBytes * i, pattern.cells[i]);
   }
   for (const SampleData& s : module.samples) {
     for (std::int8_t b : s.bytes) out.push_back(static_cast<std::uint8_t>(b));

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "player/module_layout.h"
+
 namespace tools::music {
 
 constexpr int kChannels = 8;
-constexpr int kRows = 64;
+constexpr int kRows = player::kRowsPerPattern;
 constexpr int kNotes = 36;  // C-1 .. B-3, the three octaves of the period table
-constexpr int kMaxSamples = 31;
-constexpr std::size_t kHeaderBytes = 1084;
-constexpr std::size_t kPatternBytes = kRows * kChannels * 4;
+constexpr int kMaxSamples = player::kSampleSlots;
+constexpr std::size_t kHeaderBytes = player::kHeaderBytes;
+constexpr std::size_t kPatternBytes = kRows * kChannels * player::kNoteBytes;
 
 // Periods of finetune 0, note 0 (C-1) to 35 (B-3).
 extern const std::array<std::uint16_t, kNotes> kPeriods;
