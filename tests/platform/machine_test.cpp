@@ -266,7 +266,7 @@ TEST(Machine, StopAtEndsTheRunAtThatTime) {
 namespace platform {
 namespace {
 
-TEST(LineOut, RaisesTheCardsMixBy12DbAndSaturates) {
+TEST(LineOut, RaisesTheCardsMixBy18DbAndSaturates) {
   struct Keep : AudioSink {
     void Audio(const AudioBlock& block) override {
       samples.assign(block.samples, block.samples + block.frames * 2);
@@ -277,9 +277,9 @@ TEST(LineOut, RaisesTheCardsMixBy12DbAndSaturates) {
   } keep;
   LineOut lineOut;
   lineOut.SetSink(&keep);
-  const std::int16_t mix[] = {0, 1, -1, 1000, -1000, 8191, 8192, -8192, -8193, 32767};
+  const std::int16_t mix[] = {0, 1, -1, 1000, -1000, 4095, 4096, -4096, -4097, 32767};
   lineOut.Audio({mix, 5, 30870.0, 0});
-  EXPECT_EQ(keep.samples, (std::vector<std::int16_t>{0, 4, -4, 4000, -4000, 32764, 32767, -32768,
+  EXPECT_EQ(keep.samples, (std::vector<std::int16_t>{0, 8, -8, 8000, -8000, 32760, 32767, -32768,
                                                      -32768, 32767}));
   EXPECT_EQ(keep.rate, 30870.0);
 }
