@@ -22,17 +22,18 @@ double TieHalfWidth(double y) {
   return 1.05 + 0.045 * Clamp(-3.5 - y, 0.0, 30.0);
 }
 
-// Body under the cloth: chest, the slope of the shoulders from the neck to their padded points,
-// and the sleeves.
+// Body under the cloth: the chest, the slope of the shoulders from the base of the neck down and
+// out to the padded points over the deltoids, and the sleeves falling from them. The shoulders
+// are deeper than they are high, so their slope is a capsule flattened front to back.
 double Torso(Vec3 b) {
-  // The chest sits a little toward the near shoulder, which is raised a little: the sitter leans
-  // his head over the far one.
-  const Vec3 c = b - Vec3{1.5, 3.4 * SmoothStep(4.0, 26.0, b.x), 0.0};
+  // The near shoulder is raised a little: the sitter leans his head over the far one.
+  const Vec3 c = b - Vec3{0.8, 1.2 * SmoothStep(4.0, 24.0, b.x), 0.0};
   const Vec3 m = Mirror(c);
-  double d = Ellipsoid(c - Vec3{0, -16.0, -0.3}, {21.5, 17.5, 11.2});
-  d = SmoothMin(d, Capsule(m, {4.0, 0.6, -2.4}, {23.0, -3.4, -1.2}, 3.0, 3.6), 3.0);
-  d = SmoothMin(d, Sphere(m - Vec3{25.0, -5.4, -0.6}, 5.3), 2.0);
-  return SmoothMin(d, Capsule(m, {26.3, -6.6, -0.4}, {34.0, -44.0, 3.0}, 5.8, 5.2), 2.2);
+  double d = Ellipsoid(c - Vec3{0, -19.0, -0.6}, {18.5, 17.0, 11.0});
+  const Vec3 deep{m.x, m.y, m.z * 0.62};
+  d = SmoothMin(d, Capsule(deep, {4.5, 2.6, -2.0}, {18.0, -3.2, -0.9}, 3.4, 3.4), 2.5);
+  d = SmoothMin(d, Ellipsoid(m - Vec3{20.5, -5.2, -0.4}, {4.8, 4.5, 5.6}), 2.2);
+  return SmoothMin(d, Capsule(deep, {21.5, -7.0, -0.3}, {24.5, -44.0, 1.5}, 4.5, 4.3), 2.5);
 }
 
 // The jacket's collar, standing round the back of the neck and falling to the front.

@@ -31,7 +31,10 @@ double Hairline(double c) {
   return kPoints[kCount - 1][1];
 }
 
-double AboveHairline(Vec3 p) { return p.y - Hairline(AroundCosine(p)) - 0.25 * Noise(p * 0.9, 13); }
+// The hairline wanders: broad waves and smaller tufts, so that nowhere is it a ruled line.
+double AboveHairline(Vec3 p) {
+  return p.y - Hairline(AroundCosine(p)) - 0.55 * Noise(p * 0.45, 13) - 0.25 * Noise(p * 1.4, 14);
+}
 
 // The skull's outward direction, near enough for laying the hair along it.
 Vec3 SkullNormal(Vec3 p) { return Normalize({p.x / 61.0, (p.y - 2.9) / 76.0, (p.z + 0.9) / 90.0}); }
@@ -49,7 +52,10 @@ double Thickness(Vec3 p, double above) {
   thick *= Mix(0.06, 1.0, SmoothStep(0.0, 4.5, above));
   // Behind the upright edge of the hair at the temple it thickens over a few centimetres too.
   const double behindTemple = (0.42 - c) * 8.0;
-  if (behindTemple > 0.0 && p.y < 6.0) thick *= Mix(0.25, 1.0, SmoothStep(0.0, 2.5, behindTemple));
+  if (behindTemple > 0.0) {
+    thick *=
+        Mix(1.0, Mix(0.25, 1.0, SmoothStep(0.0, 2.5, behindTemple)), SmoothStep(7.0, 4.5, p.y));
+  }
   return thick -
          0.25 * Bump(p.x - kPartX, 0.18) * SmoothStep(6.0, 8.5, p.y) * SmoothStep(-6.0, 0.0, p.z);
 }
@@ -59,8 +65,13 @@ double Thickness(Vec3 p, double above) {
 // The direction the hair is combed in, in the head's frame: from the parting across the top and
 // back, down and back on the parted side, straight down at the back.
 Vec3 CombDirection(Vec3 p) {
-  const Vec3 across = p.x < kPartX ? Vec3{-0.75, -0.15, -0.6} : Vec3{0.55, -0.45, -0.65};
-  const double back = SmoothStep(0.0, -0.6, AroundCosine(p));
+  // The parting is a sharp turn only over the front of the top; behind it and down the side the
+  // two directions run into each other, so the hair does not show a seam there.
+  const double c = AroundCosine(p);
+  const double turn = Mix(2.5, 0.12, SmoothStep(0.1, 0.5, c) * SmoothStep(5.0, 8.0, p.y));
+  const double side = SmoothStep(kPartX - turn, kPartX + turn, p.x);
+  const Vec3 across = Vec3{-0.75, -0.15, -0.6} * (1.0 - side) + Vec3{0.55, -0.45, -0.65} * side;
+  const double back = SmoothStep(0.0, -0.6, c);
   const Vec3 comb = across * (1.0 - back) + Vec3{0.0, -1.0, -0.2} * back;
   // Laid along the head: the part of the direction into the skull is taken out.
   const Vec3 normal = SkullNormal(p);
@@ -111,8 +122,10 @@ Surface HairSurface(Vec3 p) {
   const double greying = 0.25 + 0.5 * SmoothStep(4.5, 7.0, Abs(p.x)) * SmoothStep(8.0, 2.0, p.y);
   const double grey = Clamp(greying * (0.8 + 0.6 * Strands(across * 0.77, p, 71)), 0.0, 1.0);
   s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.8 + 0.2 * Locks(across));
-  // Near the hairline the hair thins and the scalp shows through.
-  s.albedo = Mix(s.albedo, 0.3, 0.5 * SmoothStep(1.2, 0.0, AboveHairline(p)));
+  // Near the hairline the hair thins and the scalp shows through between the strands, so the
+  // edge frays instead of stopping along a line.
+  const double thin = SmoothStep(1.4, 0.0, AboveHairline(p) + 0.4 * strands);
+  s.albedo = Mix(s.albedo, 0.34, 0.65 * thin);
   s.gloss = 0.3 * (0.85 + 0.25 * strands);
   s.shininess = 36;
   s.hair = true;

@@ -320,9 +320,10 @@ double GlassesDistance(Vec3 p) {
   const Vec3 q = ToLens(m);
   if (Dot(q, q) > 324.0) return Length(q) - 12.0;  // beyond the sides' reach
   // The rim round each glass, thick above, thin below.
-  const double width = Mix(0.07, 0.24, SmoothStep(-0.6, 1.2, q.y));
-  const double rim = Max(Abs(LensOutline(q) + width) - width, Abs(q.z) - 0.2);
-  double d = rim - 0.04;
+  // Rounded in section, so that a highlight runs along it.
+  const double width = Mix(0.09, 0.24, SmoothStep(-0.6, 1.2, q.y));
+  const double across = LensOutline(q) + width;
+  double d = Sqrt(across * across + q.z * q.z * 1.6) - width;
   // The bridge over the nose and the sides back to the ears.
   d = Min(d, Capsule(m, {0.0, 0.75, 9.85}, {1.05, 0.5, 9.7}, 0.12, 0.14));
   d = Min(d, Capsule(m, {5.15, 0.75, 8.75}, {7.55, 0.65, 3.0}, 0.15, 0.12));
@@ -362,9 +363,9 @@ bool LensHit(Vec3 origin, Vec3 direction, double& t, Vec3& normal) {
 
 Surface GlassesSurface(Vec3 p) {
   Surface s;
-  s.albedo = 0.045 * (1.0 + 0.4 * Noise(p * 2.5, 91));  // dark horn
-  s.gloss = 0.5;
-  s.shininess = 40;
+  s.albedo = 0.05 * (1.0 + 0.4 * Noise(p * 2.5, 91));  // dark horn, polished
+  s.gloss = 0.9;
+  s.shininess = 30;
   return s;
 }
 

@@ -8,8 +8,8 @@ namespace {
 
 // The picture plane through the sitter (z = 0): centimetres per column, and the height seen at
 // the picture's middle row.
-constexpr double kScale = 0.132;
-constexpr double kPlaneCentreY = -2.4;
+constexpr double kScale = 0.122;
+constexpr double kPlaneCentreY = -1.5;
 constexpr int kSubsamples = 2;  // per axis
 constexpr double kNear = 35.0;  // rays start at this depth in front of the sitter
 constexpr double kFar = -30.0;
@@ -106,11 +106,13 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const double kicker = 0.3 * SoftShadow(sitter, lifted, kKicker);
   const double top = (s.hair ? 0.2 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
-  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.1 * open * Diffuse(n, kFill, s.wrap) +
+  // The fill beside the lens is a large bright card: wet eyes and polished horn mirror it.
+  const double fillShine = hit.part == Part::Eye ? 0.8 : hit.part == Part::Glasses ? 0.3 : 0.07;
+  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.15 * open * Diffuse(n, kFill, s.wrap) +
                          kicker * Diffuse(n, kKicker, 0.0) + top * Diffuse(n, kHairLight, 0.0) +
                          0.035 * open * (0.7 + 0.3 * n.y);
   return s.albedo * diffuse + key * Highlight(s, n, kKey, view) +
-         kicker * Highlight(s, n, kKicker, view) + 0.07 * open * Highlight(s, n, kFill, view);
+         kicker * Highlight(s, n, kKicker, view) + fillShine * open * Highlight(s, n, kFill, view);
 }
 
 // What a spectacle glass gives back: a faint sheen of the studio and, where it mirrors the key
