@@ -129,7 +129,8 @@ void AddScanner(Tones& tone, Random& random) {
     for (int y = 0; y < kHeight; ++y) tone[y * kWidth + x] += streak;
   }
   for (int speck = 0; speck < 6; ++speck) {
-    const int cx = random.Below(kWidth), cy = 40 + random.Below(kHeight - 40);
+    // On the clothes: on the face a speck reads as a tear or a wart, and a retoucher spots it.
+    const int cx = random.Below(kWidth), cy = 160 + random.Below(kHeight - 160);
     const double radius = 0.5 + random.Uniform() * 0.8, shift = speck % 3 == 0 ? 0.22 : -0.2;
     for (int y = cy - 2; y <= cy + 2; ++y) {
       for (int x = cx - 2; x <= cx + 2; ++x) {
@@ -139,10 +140,10 @@ void AddScanner(Tones& tone, Random& random) {
       }
     }
   }
-  for (int x = 30; x < 120; ++x) {  // a gentle arc low on the left
-    const double t = (x - 30) / 90.0;
-    const int y = 186 - static_cast<int>(14.0 * t * (1.0 - t) * 4.0 * 0.5);
-    tone[y * kWidth + x] += 0.07 * Sin(3.14159 * t);
+  for (int x = 8; x < 88; ++x) {  // a gentle arc rising over the far shoulder
+    const double t = (x - 8) / 80.0;
+    const int y = 197 - static_cast<int>(22.0 * t + 6.0 * Sin(3.14159 * t));
+    tone[y * kWidth + x] += 0.06 * Sin(3.14159 * t);
   }
 }
 

@@ -33,7 +33,7 @@ double Hairline(double c) {
 
 // The hairline wanders: broad waves and smaller tufts, so that nowhere is it a ruled line.
 double AboveHairline(Vec3 p) {
-  return p.y - Hairline(AroundCosine(p)) - 0.55 * Noise(p * 0.45, 13) - 0.25 * Noise(p * 1.4, 14);
+  return p.y - Hairline(AroundCosine(p)) - 0.55 * Noise(p * 0.45, 13) - 0.4 * Noise(p * 1.6, 14);
 }
 
 // The skull's outward direction, near enough for laying the hair along it.
@@ -48,8 +48,11 @@ double Thickness(Vec3 p, double above) {
   // The sweep over the front on the full side of the parting lifts a little.
   thick +=
       0.35 * SmoothStep(0.3, 0.85, c) * SmoothStep(6.5, 9.5, p.y) * SmoothStep(kPartX, 0.0, p.x);
-  thick += 0.22 * Fbm(p * 0.55, 2, 29);  // locks, so that the outline is not a shell's
-  thick *= Mix(0.06, 1.0, SmoothStep(0.0, 4.5, above));
+  thick += 0.16 * Fbm(p * 0.55, 2, 29);  // locks, so that the outline is not a shell's
+  // Thinning over the last centimetres before the hairline, running out into the skin along
+  // the hairline's wandering edge.
+  const double plain = p.y - Hairline(c);
+  thick *= SmoothStep(-0.5, 4.5, plain) * SmoothStep(-0.4, 0.8, above);
   // Behind the upright edge of the hair at the temple it thickens over a few centimetres too.
   const double behindTemple = (0.42 - c) * 8.0;
   if (behindTemple > 0.0) {
@@ -82,7 +85,7 @@ double HairDistance(Vec3 p) {
   const double skull = CraniumDistance(p);
   if (skull > 6.0) return skull - 3.1;
   const double above = AboveHairline(p);
-  return SmoothMax(skull - Thickness(p, above), -above, 0.12);
+  return SmoothMax(skull - Thickness(p, above), -above - 0.4, 0.5);
 }
 
 namespace {
@@ -124,8 +127,8 @@ Surface HairSurface(Vec3 p) {
   s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.8 + 0.2 * Locks(across));
   // Near the hairline the hair thins and the scalp shows through between the strands, so the
   // edge frays instead of stopping along a line.
-  const double thin = SmoothStep(1.4, 0.0, AboveHairline(p) + 0.4 * strands);
-  s.albedo = Mix(s.albedo, 0.34, 0.65 * thin);
+  const double thin = SmoothStep(0.9, -0.2, AboveHairline(p) + 0.3 * strands);
+  s.albedo = Mix(s.albedo, 0.34, 0.5 * thin);
   s.gloss = 0.3 * (0.85 + 0.25 * strands);
   s.shininess = 36;
   s.hair = true;

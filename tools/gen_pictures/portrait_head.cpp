@@ -280,7 +280,7 @@ Surface EyeSurface(Vec3 p, Vec3 gaze) {
   const double facing = Dot(Normalize(q), g);
   Surface s;
   s.gloss = 1.0;
-  s.shininess = 50;
+  s.shininess = 160;                                     // a small, sharp catch light
   s.albedo = 0.15 + 0.5 * SmoothStep(0.3, 0.8, facing);  // the white, shaded toward the corners
   if (facing > 0.87) {  // the iris with its streaks, a dark rim and the pupil
     const Vec3 across = q - g * Dot(q, g);
@@ -332,31 +332,38 @@ double GlassesDistance(Vec3 p) {
 
 namespace {
 
-// Where the ray meets the glass of the sitter's left lens, ahead of its origin.
-bool LeftLens(Vec3 origin, Vec3 direction, double& t) {
+// Where the ray meets the glass of the sitter's left lens, ahead of its origin, and the glass's
+// normal there. The glass is flat for the ray's crossing (its power hardly shifts the eye behind
+// it at this distance) but its front is curved for what it mirrors, so the reflection changes
+// across the lens.
+bool LeftLens(Vec3 origin, Vec3 direction, double& t, Vec3& normal) {
+  constexpr double kCurve = 1.0 / 7.0;  // of the front surface, per centimetre
   const Vec3 o = ToLens(origin);
   const Vec3 d = ToLens(origin + direction) - o;
   if (d.z > -1e-6) return false;  // seen from behind, or edge on
   t = -o.z / d.z;
-  return t > 0.0 && LensOutline(o + d * t) < 0.0;
+  const Vec3 q = o + d * t;
+  if (t <= 0.0 || LensOutline(q) >= 0.0) return false;
+  const Vec3 facing = Normalize({q.x * kCurve, q.y * kCurve, 1.0});
+  normal = RotateY(RotateX(facing, Sin(kTilt), Cos(kTilt)), Sin(kWrap), Cos(kWrap));
+  return true;
 }
 
 }  // namespace
 
 bool LensHit(Vec3 origin, Vec3 direction, double& t, Vec3& normal) {
-  const Vec3 lensNormal =
-      RotateY(RotateX({0, 0, 1}, Sin(kTilt), Cos(kTilt)), Sin(kWrap), Cos(kWrap));
   double left = 0.0, right = 0.0;
-  const bool throughLeft = LeftLens(origin, direction, left);
+  Vec3 leftNormal, rightNormal;
+  const bool throughLeft = LeftLens(origin, direction, left, leftNormal);
   const Vec3 flip{-1.0, 1.0, 1.0};
-  const bool throughRight = LeftLens(Mul(origin, flip), Mul(direction, flip), right);
+  const bool throughRight = LeftLens(Mul(origin, flip), Mul(direction, flip), right, rightNormal);
   if (!throughLeft && !throughRight) return false;
   if (throughLeft && (!throughRight || left < right)) {
     t = left;
-    normal = lensNormal;
+    normal = leftNormal;
   } else {
     t = right;
-    normal = Mul(lensNormal, flip);
+    normal = Mul(rightNormal, flip);
   }
   return true;
 }

@@ -115,12 +115,14 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
          kicker * Highlight(s, n, kKicker, view) + fillShine * open * Highlight(s, n, kFill, view);
 }
 
-// What a spectacle glass gives back: a faint sheen of the studio and, where it mirrors the key
-// toward the lens, a glint.
+// What a spectacle glass gives back: a faint sheen of the studio, the key's large diffuser as a
+// glare that brightens across the curved glass toward where it mirrors the diffuser's middle,
+// and, where it mirrors the key's lamp itself toward the lens, a glint.
 double Reflection(Vec3 direction, Vec3 normal) {
   const Vec3 mirrored = direction - normal * (2.0 * Dot(direction, normal));
   const double toKey = Dot(mirrored, kKey);
-  return 0.015 + (toKey > 0.0 ? 1.5 * Pow(toKey, 300.0) : 0.0);
+  const double glare = 0.2 * SmoothStep(0.66, 0.8, toKey);
+  return 0.015 + glare + (toKey > 0.0 ? 1.5 * Pow(toKey, 300.0) : 0.0);
 }
 
 struct RaySample {
