@@ -147,6 +147,28 @@ TEST(Portrait, IsAHeadAndShouldersCentredInThePicture) {
   EXPECT_EQ(right, kWidth - 1);
 }
 
+// Shoulders fall from the base of the neck and leave the picture's sides low: toward each side
+// the figure's top edge only ever comes lower, by a good part of the head's height in all, and
+// never runs along one row for long as a shelf would.
+TEST(Portrait, ShouldersSlopeDownToBothSides) {
+  const std::vector<std::uint8_t> p = Load("portrait.png").pixels;
+  auto top = [&](int x) {
+    int y = 0;
+    while (y < kHeight && p[y * kWidth + x] == 0) ++y;
+    return y;
+  };
+  for (const int side : {0, kWidth - 1}) {
+    const int step = side == 0 ? 1 : -1, inner = side + step * 70;
+    EXPECT_GE(top(side) - top(inner), 20) << "side " << side;
+    int run = 0;
+    for (int x = inner; x != side; x -= step) {
+      EXPECT_GE(top(x - step), top(x)) << "column " << x - step;
+      run = top(x - step) == top(x) ? run + 1 : 0;
+      EXPECT_LT(run, 12) << "column " << x - step;
+    }
+  }
+}
+
 // A photograph has grain and continuous tone: nowhere inside the figure is a patch of one flat
 // value, and neighbouring pixels differ by a few levels, not by large steps.
 TEST(Portrait, HasPhotographicGrainWithoutFlatPatches) {

@@ -124,9 +124,12 @@ Surface JacketSurface(Vec3 b) {
   const double open = SmoothStep(-0.1, 0.1, IntoOpening(b)) * SmoothStep(0.0, 2.0, b.z);
   const double tie = SmoothStep(0.1, -0.1, Abs(b.x) - TieHalfWidth(b.y));
   const double shirt = 0.74 * (1.0 + 0.04 * Noise(b * 3.0, 71));
-  double cloth = 0.075 * (1.0 + 0.2 * Fbm(b * 0.7, 2, 73) + 0.18 * Noise(b * 4.0, 79));
+  double cloth = 0.09 * (1.0 + 0.2 * Fbm(b * 0.7, 2, 73) + 0.18 * Noise(b * 4.0, 79));
   const double edge = LapelEdge(b);
-  cloth *= (1.0 - 0.5 * Bump(edge + 0.1, 0.18)) * (1.0 + 0.1 * SmoothStep(-0.1, 0.1, edge));
+  // The lapel's rolled edge catches the light along a line just inside it; under it, on the
+  // jacket's front, lies its shadow.
+  cloth *= (1.0 - 0.45 * Bump(edge + 0.2, 0.3)) * (1.0 + 0.12 * SmoothStep(-0.1, 0.1, edge)) *
+           (1.0 + 0.7 * Bump(edge - 0.3, 0.3));
   s.albedo = Mix(cloth, Mix(shirt, TieStripes(b), tie), open);
   s.gloss = Mix(0.03, Mix(0.04, 0.3, tie), open);
   s.shininess = Mix(8.0, 24.0, open);

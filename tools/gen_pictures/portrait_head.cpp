@@ -169,9 +169,9 @@ double BrowDensity(Vec3 m) {
   if (m.z < 5.0 || m.x < 0.5 || m.x > 6.0) return 0.0;
   const double along = Clamp((m.x - 0.9) / 4.6, 0.0, 1.0);
   const double centre = 1.25 + 2.0 * along * (1.15 - along);
-  const double half = Mix(0.62, 0.32, along);
+  const double half = Mix(0.75, 0.42, along);
   return Bump(m.y - centre + 0.05, half) * SmoothStep(0.5, 1.2, m.x) * SmoothStep(6.0, 4.9, m.x) *
-         Mix(1.0, 0.6, along);
+         Mix(1.0, 0.75, along);
 }
 
 Vec3 BrowDirection(Vec3 m) {
@@ -183,7 +183,7 @@ Vec3 BrowDirection(Vec3 m) {
 double BrowHair(Vec3 m) {
   const double density = BrowDensity(m);
   if (density <= 0.0) return 0.0;
-  return Clamp(density * (0.75 + 0.9 * Strands(m, BrowDirection(m), 14.0, 43)), 0.0, 1.0);
+  return Clamp(density * (1.2 + 0.6 * Strands(m, BrowDirection(m), 6.0, 43)), 0.0, 1.0);
 }
 
 double ForeheadLines(Vec3 p, Vec3 m) {
@@ -244,8 +244,8 @@ Surface SkinSurface(Vec3 p) {
   albedo *= 1.0 - 0.13 * LipMask(p);
   albedo *= 1.0 - 0.11 * Stubble(p) * (0.7 + 0.6 * Noise(p * 9.0, 41));
   const double brow = BrowHair(m);
-  const double browGrey = SmoothStep(0.55, 0.9, 0.5 + 0.5 * Strands(m, BrowDirection(m), 16.0, 47));
-  s.albedo = Mix(albedo, Mix(0.05, 0.2, browGrey), 0.85 * brow);
+  const double browGrey = SmoothStep(0.55, 0.9, 0.5 + 0.5 * Strands(m, BrowDirection(m), 7.0, 47));
+  s.albedo = Mix(albedo, Mix(0.04, 0.16, browGrey), 0.95 * brow);
   const Vec3 q = m - kEyeCentre;
   if (Dot(q, q) < 2.5) {  // lashes along the edge of the upper lid, fainter on the lower
     const double edge = Bump(LidOpening(q) + 0.04, 0.05);

@@ -121,7 +121,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
 double Reflection(Vec3 direction, Vec3 normal) {
   const Vec3 mirrored = direction - normal * (2.0 * Dot(direction, normal));
   const double toKey = Dot(mirrored, kKey);
-  const double glare = 0.2 * SmoothStep(0.66, 0.8, toKey);
+  const double glare = 0.14 * SmoothStep(0.66, 0.8, toKey);
   return 0.015 + glare + (toKey > 0.0 ? 1.5 * Pow(toKey, 300.0) : 0.0);
 }
 
