@@ -81,13 +81,6 @@ Vec3 CombDirection(Vec3 p) {
   return Normalize(comb - normal * Dot(comb, normal));
 }
 
-double HairDistance(Vec3 p) {
-  const double skull = CraniumDistance(p);
-  if (skull > 6.0) return skull - 3.1;
-  const double above = AboveHairline(p);
-  return SmoothMax(skull - Thickness(p, above), -above - 0.4, 0.5);
-}
-
 namespace {
 
 // A coordinate across the combed strands, in centimetres, wandering a little so that the strands
@@ -107,6 +100,17 @@ double Strands(double across, Vec3 p, std::uint32_t seed) {
 }
 
 }  // namespace
+
+double HairDistance(Vec3 p) {
+  const double skull = CraniumDistance(p);
+  if (skull > 6.0) return skull - 3.1;
+  const double above = AboveHairline(p);
+  // The locks stand a little proud of one another across the comb, so that the outline against
+  // the black rises and falls from lock to lock.
+  const double tufts =
+      0.2 * Sin(AcrossStrands(p, CombDirection(p)) * 2.0 + 2.0 * Noise(p * 0.35, 41));
+  return SmoothMax(skull - Thickness(p, above) - tufts, -above - 0.4, 0.5);
+}
 
 // Narrow grooves between the locks and the bunches of strands within them.
 double HairRelief(Vec3 p) {

@@ -191,7 +191,8 @@ Exposure PhotographSitter() {
         ++hits;
       }
       const int i = y * kWidth + x;
-      exposure.light[i] = hits > 0 ? light / hits : 0.0;
+      // Against the black the edge is shared with it: hair and cloth fade out over the pixel.
+      exposure.light[i] = light / (kSubsamples * kSubsamples);
       exposure.coverage[i] = static_cast<double>(hits) / (kSubsamples * kSubsamples);
       exposure.blur[i] = hits > 0 ? Blur(depth / hits) : 0.0;
     }
