@@ -159,7 +159,7 @@ double Head(Vec3 p, Vec3 m) {
   d -= LipFullness(p, m);
   d += 0.05 * Bump(p.x, 0.32) * Bump(p.y + 5.2, 0.75);  // the groove down the upper lip
   const Vec3 slot{p.x, p.y - LipLine(m.x), p.z - 9.3};
-  d = SmoothMax(d, -Box(slot, {2.3, 0.03, 1.3}, 0.025), 0.08);
+  d = SmoothMax(d, -Box(slot, {2.3, 0.05, 1.3}, 0.045), 0.12);
   return SmoothMin(d, Ear(m), 0.35);
 }
 

@@ -103,7 +103,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const Vec3 lifted = hit.point + n * 0.1;
   const double spot = Mix(0.3, 1.0, SmoothStep(32.0, 13.0, Length(hit.point - kSpotCentre)));
   const double key = 1.0 * spot * SoftShadow(sitter, lifted, kKey);
-  const double kicker = 0.3 * SoftShadow(sitter, lifted, kKicker);
+  const double kicker = 0.45 * SoftShadow(sitter, lifted, kKicker);
   const double top = (s.hair ? 0.2 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
   // The fill beside the lens is a large bright card: wet eyes and polished horn mirror it.
