@@ -9,24 +9,44 @@
 
 namespace platform::font_drawing {
 
-// Glyph art: blocks of rows, each row holding up to eight glyphs of eight characters ('#' a
-// set pixel, '.' a clear one) separated by one space; `height` rows make a block. The glyphs
-// take consecutive codes from `firstCode`.
-constexpr void DrawArt(std::span<std::uint8_t> font, int height, int firstCode,
-                       std::span<const std::string_view> rows) {
-  int code = firstCode;
+// One row of glyph art: eight characters, '#' a set pixel (bit 7 the leftmost), '.' a clear one.
+constexpr std::uint8_t ArtBits(std::string_view row) {
+  std::uint8_t bits = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (row[k] == '#') bits |= static_cast<std::uint8_t>(0x80 >> k);
+  }
+  return bits;
+}
+
+// Glyph art: blocks of rows, each row holding up to eight glyphs of eight characters
+// separated by one space; `height` rows make a block. Glyph n of the art (counting through
+// the blocks) takes the code `codeOf(n)`.
+template <typename CodeOf>
+constexpr void DrawArtGlyphs(std::span<std::uint8_t> font, int height,
+                             std::span<const std::string_view> rows, CodeOf codeOf) {
+  int n = 0;
   for (std::size_t block = 0; block + height <= rows.size(); block += height) {
     const std::size_t glyphs = (rows[block].size() + 1) / 9;
-    for (std::size_t g = 0; g < glyphs; ++g, ++code) {
+    for (std::size_t g = 0; g < glyphs; ++g, ++n) {
+      const int code = codeOf(n);
       for (int r = 0; r < height; ++r) {
-        std::uint8_t bits = 0;
-        for (int k = 0; k < 8; ++k) {
-          if (rows[block + r][g * 9 + k] == '#') bits |= static_cast<std::uint8_t>(0x80 >> k);
-        }
-        font[code * height + r] = bits;
+        font[code * height + r] = ArtBits(rows[block + r].substr(g * 9, 8));
       }
     }
   }
+}
+
+// Glyph art whose glyphs take consecutive codes from `firstCode`.
+constexpr void DrawArt(std::span<std::uint8_t> font, int height, int firstCode,
+                       std::span<const std::string_view> rows) {
+  DrawArtGlyphs(font, height, rows, [firstCode](int n) { return firstCode + n; });
+}
+
+// Glyph art whose glyphs take the codes of `codes` in turn.
+constexpr void DrawArtAt(std::span<std::uint8_t> font, int height,
+                         std::span<const std::uint8_t> codes,
+                         std::span<const std::string_view> rows) {
+  DrawArtGlyphs(font, height, rows, [codes](int n) { return int{codes[n]}; });
 }
 
 // The arms of the line-drawing characters B3h to DAh: up, down, left, right, each 0 (none),

@@ -1,6 +1,8 @@
 #include "platform/text_font.h"
 
 #include "platform/font_art.h"
+#include "platform/text_font_latin.h"
+#include "platform/text_font_symbols.h"
 
 namespace platform {
 namespace {
@@ -221,6 +223,8 @@ constexpr std::array<std::uint8_t, 4096> DrawTextFont() {
   std::array<std::uint8_t, 4096> font{};
   font_drawing::DrawArt(font, 16, 32, kPrintableArt);
   font_drawing::DrawLinesAndBlocks(font, 16);
+  font_drawing::DrawTextSymbols(font);
+  font_drawing::DrawTextLatin(font);
   return font;
 }
 

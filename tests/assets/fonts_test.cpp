@@ -62,16 +62,72 @@ TEST(Fonts, TextFontHasVgaProportions) {
   for (char c : std::string("acemnorsuvwxz")) EXPECT_EQ(InkRows(c), std::make_pair(5, 11)) << c;
 }
 
-// Printable characters leave column 7 empty (the ninth column is blank for them too), so
-// neighbours on a row never touch, and keep off rows 0, 14 and 15, so the text rows above and
-// below stay apart and the cursor's rows stay clear.
-TEST(Fonts, PrintableTextGlyphsKeepClearOfTheCellEdges) {
-  for (int c = 33; c < 127; ++c) {
+// Text glyphs leave column 7 empty (the ninth column is blank for them too), so neighbours on
+// a row never touch, and keep off rows 14 and 15, so the cursor's rows stay clear; printable
+// characters keep off row 0 too, so the text rows above and below stay apart. Exempt are the
+// blocks and line-drawing characters (B0h–DFh) and the inverse bullet and circle (08h, 0Ah),
+// which fill the cell, and the top half of the integral (F4h), which runs down to row 15 to
+// meet the bottom half (F5h) in the row below; both join the vertical line (B3h).
+TEST(Fonts, TextGlyphsKeepClearOfTheCellEdges) {
+  for (int c = 1; c < 255; ++c) {
+    if ((c >= 0xB0 && c <= 0xDF) || c == 0x08 || c == 0x0A) continue;
     for (int r = 0; r < 16; ++r) {
-      EXPECT_EQ(Glyph16(c)[r] & 0x01, 0) << static_cast<char>(c) << " row " << r;
+      EXPECT_EQ(Glyph16(c)[r] & 0x01, 0) << std::hex << c << " row " << r;
     }
-    EXPECT_GE(InkRows(c).first, 1) << static_cast<char>(c);
-    EXPECT_LE(InkRows(c).second, 13) << static_cast<char>(c);
+    const auto [first, last] = InkRows(c);
+    EXPECT_TRUE(first >= 1 || c < 33 || c > 126) << static_cast<char>(c);
+    EXPECT_TRUE(last <= 13 || c == 0xF4) << std::hex << c;
+  }
+  EXPECT_EQ(InkRows(0xF4).second, 15);
+  EXPECT_EQ(InkRows(0xF5).first, 0);
+  EXPECT_EQ(Glyph16(0xF4)[15], Glyph16(0xF5)[0]);
+  EXPECT_EQ(Glyph16(0xF5)[0], Glyph16(0xB3)[0]);
+  for (int r = 0; r < 16; ++r) {
+    EXPECT_EQ(Glyph16(0x08)[r], static_cast<std::uint8_t>(~Glyph16(0x07)[r])) << r;
+    EXPECT_EQ(Glyph16(0x0A)[r], static_cast<std::uint8_t>(~Glyph16(0x09)[r])) << r;
+  }
+}
+
+// Every code of code page 437 has its own glyph, as on the card; only 00h, the space and FFh
+// (the no-break space) are blank.
+TEST(Fonts, TextFontDrawsAllOfCodePage437Distinctly) {
+  std::set<std::vector<std::uint8_t>> seen;
+  for (int c = 0; c < 256; ++c) {
+    const bool blank = c == 0x00 || c == 0x20 || c == 0xFF;
+    EXPECT_EQ(Blank(Glyph16(c)), blank) << std::hex << c;
+    if (!blank) {
+      EXPECT_TRUE(seen.emplace(Glyph16(c).begin(), Glyph16(c).end()).second) << std::hex << c;
+    }
+  }
+}
+
+// An accented letter is its base letter with a mark over some rows: the lower case keeps the
+// base's rows from 5 down (the i loses its dot to the mark), the cedilla goes under rows 0–11
+// of c and C, the ring of Å sits above the A's rows 2–15. The mark itself must be there.
+TEST(Fonts, AccentedLettersCarryTheirBaseLetter) {
+  struct Case {
+    int code;
+    char base;
+    int firstKept, lastKept;  // the rows equal to the base letter's
+  };
+  const std::pair<int, char> kLowerCase[] = {
+      {0x81, 'u'}, {0x82, 'e'}, {0x83, 'a'}, {0x84, 'a'}, {0x85, 'a'}, {0x86, 'a'},
+      {0x88, 'e'}, {0x89, 'e'}, {0x8A, 'e'}, {0x8B, 'i'}, {0x8C, 'i'}, {0x8D, 'i'},
+      {0x93, 'o'}, {0x94, 'o'}, {0x95, 'o'}, {0x96, 'u'}, {0x97, 'u'}, {0x98, 'y'},
+      {0xA0, 'a'}, {0xA1, 'i'}, {0xA2, 'o'}, {0xA3, 'u'}, {0xA4, 'n'},
+  };
+  std::vector<Case> cases = {{0x80, 'C', 0, 11}, {0x87, 'c', 0, 11}, {0x8F, 'A', 2, 15}};
+  for (const auto& [code, base] : kLowerCase) cases.push_back({code, base, 5, 15});
+  for (const Case& c : cases) {
+    bool marked = false;
+    for (int r = 0; r < 16; ++r) {
+      const bool kept = r >= c.firstKept && r <= c.lastKept;
+      if (kept) {
+        EXPECT_EQ(Glyph16(c.code)[r], Glyph16(c.base)[r]) << std::hex << c.code << " row " << r;
+      }
+      marked = marked || (!kept && Glyph16(c.code)[r] != Glyph16(c.base)[r]);
+    }
+    EXPECT_TRUE(marked) << std::hex << c.code;
   }
 }
 
