@@ -127,13 +127,16 @@ double Neck(Vec3 p, Vec3 m) {
 
 // Positive inside the opening between the lids (roughly centimetres), in the frame of the
 // sitter's left eye: x out toward the temple, y up. The outer corner sits a little higher.
+// How far below the upper lid's edge the point lies.
+double BelowUpperLid(Vec3 q) {
+  const double across = (q.x + 0.1) / 1.45;
+  return 0.4 * (1.0 - across * across) + 0.02 + 0.07 * q.x - q.y;
+}
+
 double LidOpening(Vec3 q) {
   const double across = (q.x + 0.1) / 1.45;
-  const double open = 1.0 - across * across;
-  const double tilt = 0.07 * q.x;
-  const double upper = 0.4 * open + 0.02 + tilt - q.y;
-  const double lower = q.y + 0.33 * open + 0.06 - tilt;
-  return SmoothMin(upper, lower, 0.08);
+  const double lower = q.y + 0.33 * (1.0 - across * across) + 0.06 - 0.07 * q.x;
+  return SmoothMin(BelowUpperLid(q), lower, 0.08);
 }
 
 // The lids: skin lying over the eyeball, open in an almond between them. The upper one folds
@@ -224,7 +227,7 @@ double SkinDistance(Vec3 p) {
 
 double SkinRelief(Vec3 p) {
   const Vec3 m = Mirror(p);
-  double r = 0.006 * Noise(p * 7.0, 101) + 0.004 * Noise(p * 15.0, 103);  // pores
+  double r = 0.006 * Noise(p * 7.0, 101) + 0.002 * Noise(p * 15.0, 103);  // pores
   r += 0.009 * Fbm(p * 2.2, 2, 105);  // the unevenness of skin over flesh
   r += 0.006 * Stubble(p) * Noise(p * 17.0, 107);
   if (p.z < 3.0) return r + 0.04 * Bump(p.y + 15.0, 0.25) * SmoothStep(-2.0, 2.0, p.z);
@@ -254,7 +257,7 @@ Surface SkinSurface(Vec3 p) {
   // Under the hot lamps the forehead, the nose and the cheekbones shine.
   const double nose = Bump(p.x, 1.3) * SmoothStep(8.5, 10.5, p.z);
   const double oily = SmoothStep(2.0, 8.0, p.z) * (0.4 + 0.6 * SmoothStep(-4.5, 3.0, p.y));
-  s.gloss = (0.05 + 0.2 * oily + 0.25 * nose) * (1.0 - 0.8 * brow);
+  s.gloss = (0.05 + 0.12 * oily + 0.25 * nose) * (1.0 - 0.8 * brow);
   s.shininess = 30;
   s.wrap = 0.15;
   return s;
@@ -275,20 +278,20 @@ double EyeDistance(Vec3 p, Vec3 gaze) {
 
 Surface EyeSurface(Vec3 p, Vec3 gaze) {
   const Vec3 q = Mirror(p) - kEyeCentre;
-  const double opening = LidOpening(q);
   const Vec3 g = MirrorGaze(p, gaze);
   const double facing = Dot(Normalize(q), g);
   Surface s;
   s.gloss = 1.0;
-  s.shininess = 160;                                     // a small, sharp catch light
-  s.albedo = 0.15 + 0.5 * SmoothStep(0.3, 0.8, facing);  // the white, shaded toward the corners
+  s.shininess = 160;                                      // a small, sharp catch light
+  s.albedo = 0.15 + 0.38 * SmoothStep(0.3, 0.8, facing);  // the white, shaded toward the corners
   if (facing > 0.87) {  // the iris with its streaks, a dark rim and the pupil
     const Vec3 across = q - g * Dot(q, g);
     s.albedo = 0.11 + 0.05 * Noise(across * 12.0, 53) + 0.04 * SmoothStep(0.95, 0.9, facing);
     if (facing < 0.885) s.albedo = 0.07;
     if (facing > 0.982) s.albedo = 0.02;
   }
-  if (q.y > 0.0 && opening < 0.06) s.albedo *= 0.4;  // the lashes' shadow under the upper lid
+  // The upper lid and its lashes shade the eyeball below them: the white is never paper white.
+  s.albedo *= Mix(0.3, 1.0, SmoothStep(0.0, 0.4, BelowUpperLid(q)));
   return s;
 }
 
