@@ -3,14 +3,19 @@
 //
 // How it is made to read as a photograph rather than as a drawing:
 // - A man's proportions in three dimensions: a head 2/3 as wide as it is tall with the eyes
-//   halfway, a neck narrower than the jaw, padded jacket shoulders seen from a camera a little
-//   above him. The head is a distance field built as an anatomist would: skull and upright
-//   forehead, brow ridges, eye sockets with the lids lying over the eyeballs and a crease above,
-//   cheekbones, the jaw cut along its lower border, a nose narrow at its root and widening to
-//   its tip and wings, lips fullest under their bow, the folds from the nose to the mouth, the
-//   jowls of his age, ears with rim, ridge and bowl, a neck with its sinews. Hair lies over the
-//   skull in combed locks from a side parting, receding at the temples and grey at the sides.
-//   A starched collar with its points, a knotted striped tie, a dark jacket with lapels.
+//   halfway, a neck narrower than the jaw, shoulders that fall from the base of the neck to
+//   padded points and leave the picture low at its sides, the far one foreshortened by the turn,
+//   all seen from a camera a little above him. The head is a distance field built as an anatomist
+//   would: skull and upright forehead, brow ridges, eye sockets with the lids lying over the
+//   eyeballs and a crease above, cheekbones, the jaw cut along its lower border, a nose narrow at
+//   its root and widening to its tip and wings, lips fullest under their bow, the folds from the
+//   nose to the mouth, the jowls of his age, ears with rim, ridge and bowl, a neck with its sinews.
+//   Hair lies over the skull in combed locks from a side parting, receding at the temples and grey
+//   at the sides; its bulk thins toward a hairline that wanders and frays, and the locks stand
+//   proud of one another so that the outline against the black is soft and uneven, never a ruled
+//   line. A starched collar with its points, a knotted striped tie, a dark jacket with lapels whose
+//   rolled edges catch the light. Spectacles with rounded rims that carry a highlight, and
+//   curved glasses that mirror the key's diffuser as a glare across them.
 // - Skin that is not plaster: relief too fine to model (pores, the unevenness of flesh, forehead
 //   lines, frown lines, crow's feet, stubble) tilts the surface's normal, so that it shows in the
 //   light and sinks in the shadow; the colour is mottled, darker on the lips, in the shaven beard
@@ -20,7 +25,8 @@
 //   a weak fill; a kicker from behind on the right drawing the cheek, the ear and the shoulder
 //   against the black; a hair light. The key is a spot aimed at the face, falling off over the
 //   jacket. Soft shadows, occlusion in the hollows, light wrapping a little past the terminator
-//   on skin, a sheen along the hair's strands and catch lights in wet eyes.
+//   on skin, a sheen along the hair's strands, eyeballs shaded by their upper lids and small,
+//   sharp catch lights of the fill in them.
 // - The film and the print: the light goes through an S-shaped curve over its logarithm (the
 //   film with a hard paper: a toe in which the shadows sink and a shoulder that rolls off the
 //   highlights), then a slight softening of the lens and the scan, and grain, strongest in the

@@ -108,7 +108,7 @@ double HairDistance(Vec3 p) {
   // The locks stand a little proud of one another across the comb, so that the outline against
   // the black rises and falls from lock to lock.
   const double tufts =
-      0.2 * Sin(AcrossStrands(p, CombDirection(p)) * 2.0 + 2.0 * Noise(p * 0.35, 41));
+      0.15 * Sin(AcrossStrands(p, CombDirection(p)) * 2.6 + 2.0 * Noise(p * 0.35, 41));
   return SmoothMax(skull - Thickness(p, above) - tufts, -above - 0.4, 0.5);
 }
 
@@ -126,15 +126,15 @@ Surface HairSurface(Vec3 p) {
   const double across = AcrossStrands(p, comb);
   const double strands = Strands(across * 1.31 + 0.4, p, 61);
   // Grey comes in at the temples and over the ears, among the dark hairs.
-  const double greying = 0.25 + 0.5 * SmoothStep(4.5, 7.0, Abs(p.x)) * SmoothStep(8.0, 2.0, p.y);
+  const double greying = 0.15 + 0.55 * SmoothStep(4.5, 7.0, Abs(p.x)) * SmoothStep(8.0, 2.0, p.y);
   const double grey = Clamp(greying * (0.8 + 0.6 * Strands(across * 0.77, p, 71)), 0.0, 1.0);
   s.albedo = Mix(0.07, 0.42, grey) * (0.85 + 0.2 * strands) * (0.8 + 0.2 * Locks(across));
   // Near the hairline the hair thins and the scalp shows through between the strands, so the
   // edge frays instead of stopping along a line.
   const double thin = SmoothStep(0.9, -0.2, AboveHairline(p) + 0.3 * strands);
   s.albedo = Mix(s.albedo, 0.34, 0.5 * thin);
-  s.gloss = 0.3 * (0.85 + 0.25 * strands);
-  s.shininess = 36;
+  s.gloss = 0.26 * (0.85 + 0.25 * strands);
+  s.shininess = 60;
   s.hair = true;
   s.strand = comb;
   return s;

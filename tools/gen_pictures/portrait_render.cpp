@@ -104,7 +104,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const double spot = Mix(0.3, 1.0, SmoothStep(32.0, 13.0, Length(hit.point - kSpotCentre)));
   const double key = 1.0 * spot * SoftShadow(sitter, lifted, kKey);
   const double kicker = 0.45 * SoftShadow(sitter, lifted, kKicker);
-  const double top = (s.hair ? 0.2 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
+  const double top = (s.hair ? 0.14 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
   // The fill beside the lens is a large bright card: wet eyes and polished horn mirror it.
   const double fillShine = hit.part == Part::Eye ? 0.8 : hit.part == Part::Glasses ? 0.3 : 0.07;
