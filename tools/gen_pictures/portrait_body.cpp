@@ -5,9 +5,9 @@
 namespace tools::pictures {
 namespace {
 
-// The measures follow a man of average build in a jacket: 46 cm across the padded shoulders,
-// which fall some 5 cm from the neck to their points; a V opening from the neck to a button
-// some 30 cm lower, with lapels 7 cm wide at the chest.
+// The measures follow a man of average build in a jacket: some 50 cm across the padded
+// shoulders, which fall about 6 cm from the base of the neck to their points (a slope of 23°);
+// a V opening from the neck to a button some 30 cm lower, with lapels 7 cm wide at the chest.
 
 // Half the width of the jacket's opening at the height y (below the neck, y < 0).
 double OpeningHalfWidth(double y) { return 5.6 * Clamp(1.0 + y / 31.0, 0.0, 1.0); }

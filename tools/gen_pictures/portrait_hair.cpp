@@ -33,7 +33,7 @@ double Hairline(double c) {
 
 // The hairline wanders: broad waves and smaller tufts, so that nowhere is it a ruled line.
 double AboveHairline(Vec3 p) {
-  return p.y - Hairline(AroundCosine(p)) - 0.55 * Noise(p * 0.45, 13) - 0.4 * Noise(p * 1.6, 14);
+  return p.y - Hairline(AroundCosine(p)) - 0.55 * Noise(p * 0.45, 13) - 0.28 * Noise(p * 1.6, 14);
 }
 
 // The skull's outward direction, near enough for laying the hair along it.
