@@ -132,7 +132,7 @@ Surface HairSurface(Vec3 p) {
   // Near the hairline the hair thins and the scalp shows through between the strands, so the
   // edge frays instead of stopping along a line.
   const double thin = SmoothStep(0.9, -0.2, AboveHairline(p) + 0.3 * strands);
-  s.albedo = Mix(s.albedo, 0.34, 0.5 * thin);
+  s.albedo = Mix(s.albedo, 0.3, 0.35 * thin);
   s.gloss = 0.26 * (0.85 + 0.25 * strands);
   s.shininess = 60;
   s.hair = true;
