@@ -108,7 +108,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const double open = Occlusion(sitter, hit.point, n);
   // The fill beside the lens is a large bright card: wet eyes and polished horn mirror it.
   const double fillShine = hit.part == Part::Eye ? 0.8 : hit.part == Part::Glasses ? 0.3 : 0.07;
-  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.15 * open * Diffuse(n, kFill, s.wrap) +
+  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.2 * open * Diffuse(n, kFill, s.wrap) +
                          kicker * Diffuse(n, kKicker, 0.0) + top * Diffuse(n, kHairLight, 0.0) +
                          0.035 * open * (0.7 + 0.3 * n.y);
   return s.albedo * diffuse + key * Highlight(s, n, kKey, view) +
