@@ -131,7 +131,8 @@ Surface JacketSurface(Vec3 b) {
   cloth *= (1.0 - 0.45 * Bump(edge + 0.2, 0.3)) * (1.0 + 0.12 * SmoothStep(-0.1, 0.1, edge)) *
            (1.0 + 0.7 * Bump(edge - 0.3, 0.3));
   s.albedo = Mix(cloth, Mix(shirt, TieStripes(b), tie), open);
-  s.gloss = Mix(0.03, Mix(0.04, 0.3, tie), open);
+  const double roll = Bump(edge - 0.3, 0.35);  // the worsted's sheen is brightest along it
+  s.gloss = Mix(0.04 + 0.12 * roll, Mix(0.04, 0.3, tie), open);
   s.shininess = Mix(8.0, 24.0, open);
   s.wrap = 0.2;
   return s;
