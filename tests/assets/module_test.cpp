@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -123,6 +124,31 @@ TEST_F(StoredModule, NotesUseTheThreeOctavesAndSamplesThatHaveData) {
     }
   });
   for (int c = 0; c < 8; ++c) EXPECT_TRUE(channelPlays[static_cast<std::size_t>(c)]) << c;
+}
+
+// The card plays a looped sample through to its last byte and then the byte stored after it
+// (the next sample's first, or silence after the last sample) before it returns to the loop
+// start. Both are heard, each after the player's filter: they must agree, or every pass of the
+// loop clicks.
+TEST_F(StoredModule, EveryLoopMeetsItsStartOnTheCard) {
+  auto filtered = [this](std::size_t p) {
+    auto x = [this](std::size_t q) { return static_cast<int>(static_cast<std::int8_t>(m()[q])); };
+    return (29 * x(p) + 17 * x(p - 11) + 11 * x(p - 18) + 7 * x(p - 23)) >> 6;
+  };
+  std::size_t at = kHeaderBytes + kPatterns * kPatternBytes;
+  for (int i = 0; i < 31; ++i) {
+    const std::size_t record = 20 + 30 * static_cast<std::size_t>(i);
+    const std::size_t bytes = 2 * static_cast<std::size_t>(Word(m(), record + 22));
+    const std::size_t loopStart = 2 * static_cast<std::size_t>(Word(m(), record + 26));
+    if (bytes > 4 && Word(m(), record + 28) > 1) {
+      const std::size_t after = at + bytes;
+      const int next = after < m().size() ? filtered(after) : 0;
+      EXPECT_LE(std::abs(next - filtered(at + loopStart)), 3)
+          << "sample " << i + 1 << ": the loop start plays " << filtered(at + loopStart)
+          << ", the byte after the sample " << next;
+    }
+    at += bytes;
+  }
 }
 
 TEST_F(StoredModule, TheGeneratorReproducesTheCommittedFile) {

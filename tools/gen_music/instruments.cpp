@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "tools/gen_music/dsp.h"
+#include "tools/gen_music/sample_seams.h"
 
 namespace tools::music {
 
@@ -249,6 +250,7 @@ std::vector<SampleData> BuildSamples() {
   s.push_back(WithVolume(Bell(), 40));
   s.push_back(WithVolume(Vox(), 40));
   s.push_back(WithVolume(Sub(), 36));
+  JoinLoopSeams(s, kPreRoll);
   return s;
 }
 
