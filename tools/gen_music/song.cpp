@@ -60,7 +60,8 @@ const std::vector<Stroke> kKicks = {
     {'x', Inst::kKick, 48},     {'o', Inst::kKick, 48, 40},
     {'t', Inst::kKick, 57, 50},  // high tom: the kick played faster
     {'u', Inst::kKick, 53, 50},  // low tom
-    {'b', Inst::kKick, 36},      // boom: the kick an octave down
+    {'b', Inst::kKick, 43},      // boom: the kick a fifth down, its body at 35 Hz (an octave
+                             // down put it at 23 Hz, below hearing, where it only cost headroom)
 };
 const std::vector<Stroke> kSnares = {
     {'s', Inst::kSnare, 60},
