@@ -132,8 +132,9 @@ Surface JacketSurface(Vec3 b) {
            (1.0 + 0.7 * Bump(edge - 0.3, 0.3));
   s.albedo = Mix(cloth, Mix(shirt, TieStripes(b), tie), open);
   const double roll = Bump(edge - 0.3, 0.35);  // the worsted's sheen is brightest along it
-  s.gloss = Mix(0.04 + 0.12 * roll, Mix(0.04, 0.3, tie), open);
-  s.shininess = Mix(8.0, 24.0, open);
+  s.gloss = Mix(0.04 + 0.25 * roll, Mix(0.04, 0.3, tie), open);
+  s.shininess = Mix(10.0, 24.0, open);
+  s.sheen = 0.25 * (1.0 - open);
   s.wrap = 0.2;
   return s;
 }

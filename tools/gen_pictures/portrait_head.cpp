@@ -51,26 +51,31 @@ double Nose(Vec3 p, Vec3 m) {
 // The line where the lips meet: its corners turn down a little, as in a serious face.
 double LipLine(double x) { return -6.75 - 0.035 * x * x; }
 
-// How far the lips stand out of the face: the upper lip's red from its bow down to the line,
-// fullest just under the border, the lower lip fuller and rounder; both fade at the corners.
+// How far the lips stand out of the face. The upper lip's red rolls out from its border and
+// slopes back in to the line, so that it faces down, away from a light above; the lower lip is
+// fuller and rounder, its upper half turned up to the light, and it falls back steeply into the
+// hollow above the chin, which holds its shadow. Both thin out toward the corners.
+double LipBorder(double x) {
+  return LipLine(x) + 0.78 + 0.09 * Bump(x - 0.5, 0.45) - 0.06 * Bump(x, 0.3);
+}
+
 double LipFullness(Vec3 p, Vec3 m) {
-  if (m.x > 2.7 || p.y > -5.6 || p.y < -8.2) return 0.0;
+  if (m.x > 2.7 || p.y > -5.4 || p.y < -8.4) return 0.0;
   const double line = LipLine(m.x);
-  const double across = SmoothStep(2.65, 1.3, m.x);
-  const double border = line + 0.64 + 0.09 * Bump(m.x - 0.5, 0.45) - 0.06 * Bump(m.x, 0.3);
-  const double u = (p.y - line) / (border - line), v = (line - p.y) / 0.95;
-  const double upper = u > 0.0 ? 0.2 * Bump(u - 0.62, 0.72) + 0.05 * Bump(u, 0.4) : 0.0;
-  const double lower = v > 0.0 ? 0.27 * Bump(v - 0.42, 0.72) + 0.05 * Bump(v, 0.4) : 0.0;
+  const double across = SmoothStep(2.65, 1.2, m.x);
+  const double u = (p.y - line) / (LipBorder(m.x) - line), v = (line - p.y) / 1.0;
+  const double upper = u > 0.0 ? 0.26 * Bump(u - 0.82, 0.85) + 0.04 * Bump(u, 0.35) : 0.0;
+  const double lower = v > 0.0 ? 0.4 * Bump(v - 0.4, 0.68) + 0.05 * Bump(v, 0.35) : 0.0;
   return across * (upper + lower);
 }
 
+// How much of the lips' red lies at p: 1 on the upper lip, 0.6 on the lower, 0 on the skin.
 double LipMask(Vec3 p) {
   const Vec3 m = Mirror(p);
-  if (m.x > 2.7 || p.y > -5.6 || p.y < -8.2) return 0.0;
-  const double line = LipLine(m.x);
-  const double border = line + 0.64 + 0.09 * Bump(m.x - 0.5, 0.45) - 0.06 * Bump(m.x, 0.3);
-  return SmoothStep(2.6, 2.2, m.x) * SmoothStep(border + 0.05, border - 0.05, p.y) *
-         SmoothStep(line - 1.0, line - 0.85, p.y);
+  if (m.x > 2.7 || p.y > -5.4 || p.y < -8.4) return 0.0;
+  const double line = LipLine(m.x), border = LipBorder(m.x);
+  return SmoothStep(2.6, 2.1, m.x) * SmoothStep(border + 0.05, border - 0.05, p.y) *
+         SmoothStep(line - 1.05, line - 0.85, p.y) * (p.y > line ? 1.0 : 0.6);
 }
 
 // Hollows and folds: the flesh round the eyes and the hollow under the brow, the temples, the
@@ -163,6 +168,9 @@ double Head(Vec3 p, Vec3 m) {
   d += 0.05 * Bump(p.x, 0.32) * Bump(p.y + 5.2, 0.75);  // the groove down the upper lip
   const Vec3 slot{p.x, p.y - LipLine(m.x), p.z - 9.3};
   d = SmoothMax(d, -Box(slot, {2.3, 0.05, 1.3}, 0.045), 0.12);
+  // The corners of the mouth sink into small hollows where the lips tuck into the cheeks.
+  const Vec3 corner{m.x - 2.45, p.y - LipLine(2.45) + 0.05, 0.0};
+  d += 0.12 * Bump(Length(corner), 0.4);
   return SmoothMin(d, Ear(m), 0.35);
 }
 
@@ -244,7 +252,7 @@ Surface SkinSurface(Vec3 p) {
                           0.04 * Noise(p * 8.0, 39));
   albedo *= 1.0 - 0.07 * SmoothStep(9.0, 10.8, p.z) * SmoothStep(-2.5, -3.5, p.y);  // nose tip
   albedo *= 1.0 - 0.05 * Bump(m.x - 4.2, 1.8) * Bump(p.y + 3.0, 1.8);               // cheeks
-  albedo *= 1.0 - 0.13 * LipMask(p);
+  albedo *= 1.0 - 0.32 * LipMask(p);
   albedo *= 1.0 - 0.11 * Stubble(p) * (0.7 + 0.6 * Noise(p * 9.0, 41));
   const double brow = BrowHair(m);
   const double browGrey = SmoothStep(0.55, 0.9, 0.5 + 0.5 * Strands(m, BrowDirection(m), 7.0, 47));
@@ -258,6 +266,8 @@ Surface SkinSurface(Vec3 p) {
   const double nose = Bump(p.x, 1.3) * SmoothStep(8.5, 10.5, p.z);
   const double oily = SmoothStep(2.0, 8.0, p.z) * (0.4 + 0.6 * SmoothStep(-4.5, 3.0, p.y));
   s.gloss = (0.05 + 0.12 * oily + 0.25 * nose) * (1.0 - 0.8 * brow);
+  // The lower lip is moist and catches a little of the light; the upper one hardly.
+  s.gloss += 0.15 * LipMask(p) * (p.y < LipLine(m.x) ? 1.0 : 0.3);
   s.shininess = 30;
   s.wrap = 0.15;
   return s;
@@ -371,11 +381,14 @@ bool LensHit(Vec3 origin, Vec3 direction, double& t, Vec3& normal) {
   return true;
 }
 
+// The upper rims are dark polished horn; the lower ones are thin metal wire that gives back
+// more of the studio than it swallows.
 Surface GlassesSurface(Vec3 p) {
   Surface s;
-  s.albedo = 0.05 * (1.0 + 0.4 * Noise(p * 2.5, 91));  // dark horn, polished
+  const double horn = SmoothStep(-0.9, 0.6, ToLens(Mirror(p)).y);
+  s.albedo = Mix(0.22, 0.05 * (1.0 + 0.4 * Noise(p * 2.5, 91)), horn);
   s.gloss = 0.9;
-  s.shininess = 30;
+  s.shininess = Mix(60.0, 30.0, horn);
   return s;
 }
 

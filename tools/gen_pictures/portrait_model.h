@@ -20,6 +20,7 @@ struct Surface {
   double gloss = 0;       // strength of the specular highlight
   double shininess = 20;  // its exponent
   double wrap = 0;        // light wrapped past the terminator (skin's soft falloff)
+  double sheen = 0;       // cloth's brightening where it turns away from the lens (its fibres)
   bool hair = false;      // highlight along the strands instead of the surface
   Vec3 strand;            // strand direction, world space (hair only)
 };

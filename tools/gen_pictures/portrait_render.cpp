@@ -24,6 +24,11 @@ const Vec3 kKey = Normalize({-0.8, 0.42, 0.25});
 const Vec3 kFill = Normalize({0.3, 0.05, 1.0});
 const Vec3 kKicker = Normalize({0.9, 0.25, -0.4});
 const Vec3 kHairLight = Normalize({-0.15, 0.9, -0.4});
+// A white card low on the near side throws some of the key back onto the jacket, so that the
+// near lapel and the shoulder keep their form in the dark cloth. It is held at chest height and
+// flagged off the face and the collar.
+const Vec3 kBounce = Normalize({0.75, -0.25, 0.6});
+constexpr double kBounceTop = -6.0, kBounceFull = -13.0;  // world heights: none above, full below
 // The key is a spot aimed at the face: it falls off over the shoulders and the chest.
 constexpr Vec3 kSpotCentre{0.0, -1.0, 4.0};
 // The lens is focused on the eyes and stopped down only so far: what lies a hand's breadth behind
@@ -61,16 +66,22 @@ Vec3 NormalAt(const Sitter& sitter, Vec3 p, Part part) {
 // occlusion term: at grazing angles the blended distances near the surface itself would print
 // contour bands into the shading.
 double SoftShadow(const Sitter& sitter, Vec3 p, Vec3 light) {
-  double shade = 1.0, t = 0.4;
+  double shade = 1.0, rims = 1.0, t = 0.4;
   for (int step = 0; step < 90 && t < 60.0; ++step) {
     const Vec3 q = p + light * t;
     if (q.y > kTop || q.z > kNear) break;  // above or in front of the sitter: nothing to meet
-    const double d = sitter.Distance(q);
-    if (d < 0.001) return 0.0;
-    if (t > 1.2) shade = Clamp(6.0 * d / t, 0.0, shade);
-    t += Clamp(d, 0.1, 1.5);
+    const SceneSample s = sitter.Sample(q);
+    // The spectacles' thin rims only dim the key's large diffuser: their shadow is a soft grey
+    // band, never a black line along the cheek.
+    if (s.part == Part::Glasses) {
+      rims = Min(rims, Mix(0.55, 1.0, Clamp(1.5 * s.distance / t, 0.0, 1.0)));
+    } else {
+      if (s.distance < 0.001) return 0.0;
+      if (t > 1.2) shade = Clamp(6.0 * s.distance / t, 0.0, shade);
+    }
+    t += Clamp(s.distance, 0.1, 1.5);
   }
-  return shade * shade * (3.0 - 2.0 * shade);
+  return rims * shade * shade * (3.0 - 2.0 * shade);
 }
 
 double Occlusion(const Sitter& sitter, Vec3 p, Vec3 n) {
@@ -104,14 +115,27 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
   const double spot = Mix(0.3, 1.0, SmoothStep(32.0, 13.0, Length(hit.point - kSpotCentre)));
   const double key = 1.0 * spot * SoftShadow(sitter, lifted, kKey);
   const double kicker = 0.45 * SoftShadow(sitter, lifted, kKicker);
-  const double top = (s.hair ? 0.14 : 0.03) * SoftShadow(sitter, lifted, kHairLight);
+  // The hair light spills onto the shoulders' tops, drawing them against the black.
+  const double spill = hit.part == Part::Jacket ? 0.2 : 0.03;
+  const double top = (s.hair ? 0.14 : spill) * SoftShadow(sitter, lifted, kHairLight);
   const double open = Occlusion(sitter, hit.point, n);
+  const double bounce = hit.part == Part::Jacket
+                            ? 0.35 * open * SmoothStep(kBounceTop, kBounceFull, hit.point.y)
+                            : 0.0;
   // The fill beside the lens is a large bright card: wet eyes and polished horn mirror it.
   const double fillShine = hit.part == Part::Eye ? 0.8 : hit.part == Part::Glasses ? 0.3 : 0.07;
-  const double diffuse = key * Diffuse(n, kKey, s.wrap) + 0.2 * open * Diffuse(n, kFill, s.wrap) +
+  // The fill is a large card beside the lens; the dark jacket, nearer to its lower edge, takes
+  // more of it than the face.
+  const double fill = hit.part == Part::Jacket ? 0.32 : 0.2;
+  const double diffuse = key * Diffuse(n, kKey, s.wrap) + fill * open * Diffuse(n, kFill, s.wrap) +
                          kicker * Diffuse(n, kKicker, 0.0) + top * Diffuse(n, kHairLight, 0.0) +
-                         0.035 * open * (0.7 + 0.3 * n.y);
-  return s.albedo * diffuse + key * Highlight(s, n, kKey, view) +
+                         bounce * Diffuse(n, kBounce, 0.0) + 0.035 * open * (0.7 + 0.3 * n.y);
+  // Seen edge on, the fibres of a worsted catch the light from behind: the cloth brightens
+  // along its outline against the black.
+  const double grazing = 1.0 - Clamp(Dot(n, view), 0.0, 1.0);
+  const double sheen = s.sheen * (kicker + 0.2 * key + bounce) * grazing * grazing * grazing *
+                       Clamp(Dot(n, kKicker) + 0.4, 0.0, 1.0);
+  return s.albedo * diffuse + sheen + key * Highlight(s, n, kKey, view) +
          kicker * Highlight(s, n, kKicker, view) + fillShine * open * Highlight(s, n, kFill, view);
 }
 
@@ -121,7 +145,7 @@ double Shade(const Sitter& sitter, const Hit& hit, Vec3 view) {
 double Reflection(Vec3 direction, Vec3 normal) {
   const Vec3 mirrored = direction - normal * (2.0 * Dot(direction, normal));
   const double toKey = Dot(mirrored, kKey);
-  const double glare = 0.14 * SmoothStep(0.66, 0.8, toKey);
+  const double glare = 0.07 * SmoothStep(0.66, 0.8, toKey);
   return 0.015 + glare + (toKey > 0.0 ? 1.5 * Pow(toKey, 300.0) : 0.0);
 }
 
