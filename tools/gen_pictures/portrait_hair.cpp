@@ -31,9 +31,12 @@ double Hairline(double c) {
   return kPoints[kCount - 1][1];
 }
 
-// The hairline wanders: broad waves and smaller tufts, so that nowhere is it a ruled line.
+// The hairline wanders: broad waves and smaller tufts, so that nowhere is it a ruled line. Across
+// the front of the forehead it runs steadier than at the temples, where it recedes unevenly.
 double AboveHairline(Vec3 p) {
-  return p.y - Hairline(AroundCosine(p)) - 0.55 * Noise(p * 0.45, 13) - 0.28 * Noise(p * 1.6, 14);
+  const double c = AroundCosine(p);
+  const double wander = Mix(0.55, 0.25, SmoothStep(0.8, 0.95, c));
+  return p.y - Hairline(c) - wander * Noise(p * 0.45, 13) - 0.14 * Noise(p * 1.6, 14);
 }
 
 // The skull's outward direction, near enough for laying the hair along it.

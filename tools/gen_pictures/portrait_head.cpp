@@ -93,6 +93,10 @@ double Sculpt(Vec3 p, Vec3 m, double d) {
   const SegmentPlace trough = OnSegment(m, {2.0, -1.05, 8.1}, {4.2, -1.45, 7.6});
   d += 0.08 * Bump(trough.distance, 0.35);
   d += 0.12 * Bump(p.y + 8.35, 0.45) * Bump(p.x, 2.0);
+  // The frontal eminences round the forehead's corners out; below them, above the tail of the
+  // brow, the bone steps in to the temple, so the forehead's outline is a curve, not a ruled edge.
+  d -= 0.28 * Bump(Length(Vec3{(m.x - 4.7) / 1.9, (p.y - 4.8) / 1.7, (p.z - 6.8) / 1.9}), 1.0);
+  d += 0.16 * Bump(Length(Vec3{(m.x - 4.9) / 1.3, (p.y - 2.7) / 0.9, (p.z - 6.9) / 1.6}), 1.0);
   return d;
 }
 
