@@ -169,6 +169,25 @@ TEST(Portrait, ShouldersSlopeDownToBothSides) {
   }
 }
 
+// A head's outline against the black is curved all the way: forehead, temple, cheekbone, the
+// hollow under it and the jaw. From the crown to the chin neither side holds one column for more
+// than about a centimetre and a half, as a ruled edge would.
+TEST(Portrait, HeadsOutlineNeverRunsStraightDown) {
+  const std::vector<std::uint8_t> p = Load("portrait.png").pixels;
+  auto edge = [&](int y, bool left) {
+    int x = left ? 0 : kWidth - 1;
+    while (p[y * kWidth + x] == 0) x += left ? 1 : -1;
+    return x;
+  };
+  for (const bool left : {true, false}) {
+    int run = 0;
+    for (int y = 11; y < 136; ++y) {
+      run = edge(y, left) == edge(y - 1, left) ? run + 1 : 0;
+      EXPECT_LE(run, 10) << (left ? "left" : "right") << " side, row " << y;
+    }
+  }
+}
+
 // A photograph has grain and continuous tone: nowhere inside the figure is a patch of one flat
 // value, and neighbouring pixels differ by a few levels, not by large steps.
 TEST(Portrait, HasPhotographicGrainWithoutFlatPatches) {

@@ -97,6 +97,13 @@ double Sculpt(Vec3 p, Vec3 m, double d) {
   // brow, the bone steps in to the temple, so the forehead's outline is a curve, not a ruled edge.
   d -= 0.28 * Bump(Length(Vec3{(m.x - 4.7) / 1.9, (p.y - 4.8) / 1.7, (p.z - 6.8) / 1.9}), 1.0);
   d += 0.16 * Bump(Length(Vec3{(m.x - 4.9) / 1.3, (p.y - 2.7) / 0.9, (p.z - 6.9) / 1.6}), 1.0);
+  // Seen from the side the cheek is no straight edge either: it falls in under the cheekbone and
+  // swells again beside the corner of the mouth, where a man of his age carries a little jowl.
+  // Both run back along the side of the face. No face is symmetric: his right cheek, the one
+  // turned away, is the hollower, and its jowl the heavier.
+  const double right = SmoothStep(0.5, -0.5, p.x);
+  d += 0.3 * right * Bump(OnSegment(m, {4.3, -3.4, 7.7}, {6.0, -3.2, 4.6}).distance, 1.1);
+  d -= 0.4 * right * Bump(OnSegment(m, {4.2, -5.6, 7.9}, {5.5, -5.4, 5.3}).distance, 1.1);
   return d;
 }
 
