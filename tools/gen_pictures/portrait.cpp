@@ -3,40 +3,44 @@
 //
 // How it is made to read as a photograph rather than as a drawing:
 // - A man's proportions in three dimensions: a head 2/3 as wide as it is tall with the eyes
-//   halfway, a neck narrower than the jaw, shoulders that fall from the base of the neck to
-//   padded points and leave the picture low at its sides, the far one foreshortened by the turn,
-//   all seen from a camera a little above him. The head is a distance field built as an anatomist
-//   would: skull and upright forehead, brow ridges, eye sockets with the lids lying over the
-//   eyeballs and a crease above, cheekbones, the jaw cut along its lower border, a nose narrow at
-//   its root and widening to its tip and wings, lips fullest under their bow, the folds from the
-//   nose to the mouth, the jowls of his age, ears with rim, ridge and bowl, a neck with its sinews.
-//   Hair lies over the skull in combed locks from a side parting, receding at the temples and grey
-//   at the sides; its bulk thins toward a hairline that wanders and frays, and the locks stand
-//   proud of one another so that the outline against the black is soft and uneven, never a ruled
-//   line. A starched collar with its points, a knotted striped tie, a dark jacket with lapels whose
-//   rolled edges catch the light. Spectacles with rounded rims that carry a highlight, and
-//   curved glasses that mirror the key's diffuser as a glare across them.
+//   halfway, a neck narrower than the jaw, shoulders that fall from the base of the neck to padded
+//   points and leave the picture low at its sides, the far one foreshortened by the turn, all seen
+//   from a camera a little above him. The head is a distance field built as an anatomist would:
+//   skull and upright forehead, brow ridges, eye sockets with the lids lying over the eyeballs and
+//   a crease above, cheekbones, the jaw cut along its lower border, a nose narrow at its root and
+//   widening to its tip and wings, an upper lip that rolls out at its border and turns down away
+//   from the light, a fuller lower lip that turns up to it, the corners sunk, the folds from the
+//   nose to the mouth, the cheek falling in under the cheekbone and swelling into the jowl of his
+//   age (more on the far side: no face is symmetric), ears with rim, ridge and bowl, a neck with
+//   its sinews. Hair lies over the skull in combed locks from a side parting, receding at the
+//   temples and grey at the sides; its bulk thins toward a hairline that wanders and frays, and the
+//   locks stand proud of one another so that the outline against the black is soft and uneven,
+//   never a ruled line. A starched collar with its points, a knotted striped tie, a dark jacket
+//   with lapels whose rolled edges catch the light. Spectacles with heavy horn upper rims and thin
+//   wire lower ones that carry a highlight, and curved glasses that mirror the key's diffuser as a
+//   faint glare, through which both eyes show.
 // - Skin that is not plaster: relief too fine to model (pores, the unevenness of flesh, forehead
 //   lines, frown lines, crow's feet, stubble) tilts the surface's normal, so that it shows in the
 //   light and sinks in the shadow; the colour is mottled, darker on the lips, in the shaven beard
 //   and in the brows, whose hairs follow their growth.
-// - Studio light in the manner of the time: a key high on the viewer's left and far round, so
-//   that the turned face's near cheek falls into shadow but for a patch of light under the eye;
-//   a weak fill; a kicker from behind on the right drawing the cheek, the ear and the shoulder
-//   against the black; a hair light. The key is a spot aimed at the face, falling off over the
-//   jacket. Soft shadows, occlusion in the hollows, light wrapping a little past the terminator
-//   on skin, a sheen along the hair's strands, eyeballs shaded by their upper lids and small,
-//   sharp catch lights of the fill in them.
-// - The film and the print: the light goes through an S-shaped curve over its logarithm (the
-//   film with a hard paper: a toe in which the shadows sink and a shoulder that rolls off the
+// - Studio light in the manner of the time: a key high on the viewer's left and far round, so that
+//   the turned face's near cheek falls into shadow but for a patch of light under the eye; a weak
+//   fill; a kicker from behind on the right drawing the cheek, the ear and the shoulder against the
+//   black; a hair light that spills onto the shoulders; a card low on the near side that bounces
+//   light onto the jacket, and a sheen of the worsted along its outline, so that the dark cloth
+//   keeps its form. The key is a spot aimed at the face, falling off over the jacket; the
+//   spectacles' thin rims only dim its large diffuser. Soft shadows, occlusion in the hollows,
+//   light wrapping a little past the terminator on skin, a sheen along the hair's strands, eyeballs
+//   shaded by their upper lids and small, sharp catch lights of the fill in them.
+// - The film and the print: the light goes through an S-shaped curve over its logarithm (the film
+//   with a hard paper: a toe in which the shadows sink and a shoulder that rolls off the
 //   highlights), then a slight softening of the lens and the scan, and grain, strongest in the
 //   middle tones.
-// - The scanner: faint streaks along the scanning direction, a little dust and a hair-thin
-//   scratch, as a flatbed scan of an old print shows them.
-// - The tonal scale of the stored picture: the print's black and white set from the darkest
-//   and brightest few pixels, then 57 grey levels between 6 and 91, chosen by dropping the
-//   levels whose pixels move least so that the scale stays even, with 0 reserved for the
-//   cut-out background.
+// - The scanner: faint streaks along the scanning direction, a little dust and a hair-thin scratch,
+//   as a flatbed scan of an old print shows them.
+// - The tonal scale of the stored picture: the print's black and white set from the darkest and
+//   brightest few pixels, then 57 grey levels between 6 and 91, chosen by dropping the levels whose
+//   pixels move least so that the scale stays even, with 0 reserved for the cut-out background.
 #include <algorithm>
 #include <array>
 #include <cmath>
