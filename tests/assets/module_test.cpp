@@ -151,6 +151,30 @@ TEST_F(StoredModule, EveryLoopMeetsItsStartOnTheCard) {
   }
 }
 
+// In the hook, colour and climax patterns the lead, echo and arpeggios fill the backbeat's
+// band, so its stroke plays on two channels at once. The pair only adds up if both start
+// together on the same sample and pitch (no note delay), and together they must be well
+// louder than one stroke at full volume.
+TEST_F(StoredModule, TheBusySectionsDoubleTheirBackbeatInPhase) {
+  auto volume = [this](const Note& n) {
+    return n.effect == 0xC ? n.param : m()[20 + 30 * static_cast<std::size_t>(n.sample - 1) + 25];
+  };
+  for (int p : {6, 7, 10, 11, 12, 13}) {
+    for (int r = 8; r < 64; r += 16) {
+      const Note stroke = NoteAt(m(), p, r, 1);
+      ASSERT_NE(stroke.sample, 0) << p << ":" << r << " has no backbeat";
+      int together = 0;
+      for (int c = 0; c < 8; ++c) {
+        const Note n = NoteAt(m(), p, r, c);
+        const bool delayed = n.effect == 0xE && (n.param >> 4) == 0xD;
+        if (n.sample == stroke.sample && n.period == stroke.period && !delayed)
+          together += volume(n);
+      }
+      EXPECT_GE(together, 64 + 32) << p << ":" << r;
+    }
+  }
+}
+
 TEST_F(StoredModule, TheGeneratorReproducesTheCommittedFile) {
   const std::vector<std::uint8_t> generated =
       tools::music::WriteModule(tools::music::ComposeSong());

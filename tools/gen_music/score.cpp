@@ -107,6 +107,15 @@ bool Writer::Busy(int row, int channel) const {
 
 bool Writer::HasNote(int row, int channel) const { return pattern_.at(row, channel).note >= 0; }
 
+void Writer::Double(int row, int from, int to, int volume) {
+  const Cell& source = pattern_.at(row, from);
+  Cell& copy = pattern_.at(row, to);
+  copy.sample = source.sample;
+  copy.note = source.note;
+  copy.effect = kSetVolume;
+  copy.param = volume;
+}
+
 void Lane(Writer& w, int channel, std::string_view steps, const std::vector<Stroke>& strokes) {
   int fade = 0;
   for (int row = 0; row < kRows && row < static_cast<int>(steps.size()); ++row) {

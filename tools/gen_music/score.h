@@ -35,6 +35,8 @@ class Writer {
   void Effect(int row, int channel, int effect, int param);
   bool Busy(int row, int channel) const;     // a note or an effect already there
   bool HasNote(int row, int channel) const;  // a note there
+  // The note and sample of `from` again on `to`, at `volume` (Cxx), replacing what was there.
+  void Double(int row, int from, int to, int volume);
 
  private:
   Pattern& pattern_;

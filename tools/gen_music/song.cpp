@@ -28,8 +28,8 @@ namespace tools::music {
 //   37     0 opening                     the fade (the sound is cut near its end)
 //   38-40  10-11, 14 colour, dark        only elsewhere; the song loops to order 0
 //
-// Channels 0 kick (and F03), 1 snare and crash, 2 hats, 3 bass, 4 pads, 5 arpeggios, 6 lead,
-// 7 echo, second voice or crash.
+// Channels 0 kick (and F03), 1 snare and crash, 2 hats (and the busy sections' doubled backbeat),
+// 3 bass, 4 pads, 5 arpeggios, 6 lead, 7 echo, second voice or crash.
 
 namespace {
 
@@ -87,6 +87,17 @@ void Drums(Writer& w, std::string_view kick, std::string_view snare, std::string
   Lane(w, kKickCh, kick, kKicks);
   Lane(w, kSnareCh, snare, kSnares);
   Lane(w, kHatCh, hats, kHats);
+}
+
+// Where the lead, its echo and the arpeggios crowd the backbeat's band (150 Hz to 2 kHz), its
+// stroke on rows 8, 24, 40 and 56 plays again on the hat channel at `volume`, in phase with the
+// first, so it sounds louder than one full-volume sample can (6 dB at 64); the closed hat it
+// replaces is lost under the stroke anyway. The volumes per section bring the backbeat about
+// 2 dB over the other rows in that band, as in the sparser groove and drive.
+void DoubleBackbeat(Writer& w, int volume) {
+  for (int row = 8; row < kRows; row += 16) {
+    if (w.HasNote(row, kSnareCh)) w.Double(row, kSnareCh, kHatCh, volume);
+  }
 }
 
 // A crash on the phrase, left to ring out over `rows` rows on a channel that is free for it.
@@ -311,17 +322,21 @@ constexpr std::string_view kHookA =
 constexpr std::string_view kHookB =
     "G5/6 G5/2 F5/4 E5/4 D5/4 E5/4 C5/8 | D5/6 E5/2 D5/4 B4/4 G4/16";
 
+constexpr int kHookDouble = 36;
+
 void HookA(Writer& w) {
   Groove(w, {kAm, kF}, false);
   Crash(w, kSnareCh, 8);
   Pads(w, {kAm, kF}, 30);
   LeadWithEcho(w, kHookA, kLeadStyle, kEchoStyle);
+  DoubleBackbeat(w, kHookDouble);
 }
 
 void HookB(Writer& w) {
   Groove(w, {kC, kG}, true);
   Pads(w, {kC, kG}, 30);
   LeadWithEcho(w, kHookB, kLeadStyle, kEchoStyle);
+  DoubleBackbeat(w, kHookDouble);
 }
 
 // The strongest rhythm, under the flashing ripples: four to the floor, clap on the backbeat
@@ -365,6 +380,7 @@ void Colour(Writer& w, const Bars& bars, std::string_view melody, bool fill) {
   Bass(w, bars, "R.......R.R.....5.......R...O...", 0x02);
   Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
   LeadWithEcho(w, melody, kLeadStyle, kEchoStyle, 4);
+  DoubleBackbeat(w, 32);
 }
 
 void ColourA(Writer& w) {
@@ -380,12 +396,13 @@ void ColourB(Writer& w) {
 void Climax(Writer& w, const Bars& bars, std::string_view theme, bool fill) {
   Drive(w, bars, fill);
   MelodyStyle lead = kLeadStyle;
-  lead.volume = 58;
+  lead.volume = 54;  // well over the other sections' 46, with headroom left for the doubled clap
   Melody(w, kLeadCh, 0, theme, lead);
   MelodyStyle harmony = kEchoStyle;
-  harmony.volume = 34;
+  harmony.volume = 32;
   Melody(w, kEchoCh, 0, Harmony(theme, bars), harmony);
   Arps(w, bars, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1);
+  DoubleBackbeat(w, 56);
 }
 
 void ClimaxA(Writer& w) {
