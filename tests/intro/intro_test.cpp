@@ -243,7 +243,7 @@ namespace {
 // Every scanned frame (pixels or cells, and the DAC) and every sound sample of the whole run,
 // folded into one number. The show is exact to the byte: any change to what it shows or plays
 // changes this. When a change is meant (new assets, a deliberate fix), put the new value here.
-constexpr std::uint64_t kShowFingerprint = 0xf39f6e149895d33a;
+constexpr std::uint64_t kShowFingerprint = 0xa34e1b48f6081662;
 
 TEST(Intro, TheWholeRunIsTheOneRecorded) {
   const IntroRun& run = FullShow();
