@@ -2,11 +2,11 @@
 //
 // The player's loudest volume leaves a full-scale voice 17 dB below the card's full scale, and
 // the pan law takes some 5 dB more from each side, so the card's own mix of the show peaks
-// near −22 dBFS (about −34 LUFS over the whole show). The line output raises it by a fixed
+// near −19 dBFS at about −34 LUFS over the whole show. The line output raises it by a fixed
 // 18 dB (× 8), saturating at 16 bits, as the card's output amplifier and a listener's volume
-// knob would: the show then peaks near −4 dBFS at about −16 LUFS, the loudness of other
-// music, and every frontend (window, WAV, video) hears the same stream. The card's mix itself is left exact; tests of the card
-// read it there.
+// knob would: the show then peaks near −1 dBFS at about −16 LUFS, the loudness of other
+// music, and every frontend (window, WAV, video) hears the same stream. The card's mix itself
+// is left exact; tests of the card read it there.
 #pragma once
 
 #include <cstdint>
