@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace effects {
 

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "gfx/x87.h"
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace effects {
 

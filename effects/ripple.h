@@ -11,7 +11,7 @@
 // each right to left. Neither routine changes ShowState.
 #pragma once
 
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace effects {
 

@@ -14,7 +14,7 @@
 // source reads go through BackBuffer's window. Everything else on the screen is left alone.
 #pragma once
 
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace effects {
 

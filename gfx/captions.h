@@ -7,7 +7,7 @@
 // Both leave the cursor on the first byte after the record they drew.
 #pragma once
 
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace gfx {
 

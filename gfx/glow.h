@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace gfx {
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "platform/machine.h"
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace gfx {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/port_bus.h"
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace gfx {
 

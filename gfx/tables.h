@@ -12,7 +12,7 @@
 // written, and word 32,767 keeps whatever those two bytes hold.
 #pragma once
 
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace gfx {
 

@@ -6,7 +6,7 @@
 
 #include "platform/machine.h"
 #include "player/player.h"
-#include "show/arena.h"
+#include "memory/arena.h"
 #include "show/record_store.h"
 
 namespace show {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "show/show_state.h"
+#include "memory/show_state.h"
 
 namespace show {
 

@@ -11,7 +11,7 @@
 #include "effects/ripple.h"
 #include "effects/warp.h"
 #include "gfx/tables.h"
-#include "show/arena.h"
+#include "memory/arena.h"
 
 namespace {
 

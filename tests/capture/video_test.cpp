@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tests/support/shell.h"
-#include "tools/capture/video_progress.h"
-#include "tools/capture/video_scaler.h"
-#include "tools/capture/video_writer.h"
+#include "frontends/capture/video_progress.h"
+#include "frontends/capture/video_scaler.h"
+#include "frontends/capture/video_writer.h"
 #include "tools/common/frame_image.h"
 
 namespace tools {

@@ -1,5 +1,5 @@
 // Window keys to port 60h: the set 1 table and the minimum hold.
-#include "tools/live/keys.h"
+#include "frontends/live/keys.h"
 
 #include <gtest/gtest.h>
 

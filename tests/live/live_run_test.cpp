@@ -21,8 +21,8 @@
 #include "show/program.h"
 #include "tests/live/child_process.h"
 #include "tools/common/frame_image.h"
-#include "tools/live/picture.h"
-#include "tools/live/sound_stream.h"
+#include "frontends/live/picture.h"
+#include "frontends/live/sound_stream.h"
 
 namespace tools::testing {
 namespace {

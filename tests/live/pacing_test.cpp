@@ -1,5 +1,5 @@
 // Frames wait for their sound: show times, the newest due frame, dropped frames, the lead.
-#include "tools/live/pacing.h"
+#include "frontends/live/pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Where the picture goes in the window and how it is scaled; the frame as pixels.
-#include "tools/live/picture.h"
+#include "frontends/live/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The live sound path: the resampler's time mapping and accuracy, the queue as a clock.
-#include "tools/live/sound_stream.h"
+#include "frontends/live/sound_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The memory areas: the window rule, what the program image puts into them, and the extents
 // of the four bulk operations.
-#include "show/arena.h"
+#include "memory/arena.h"
 
 #include <gtest/gtest.h>
 

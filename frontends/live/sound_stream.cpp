@@ -1,4 +1,4 @@
-#include "tools/live/sound_stream.h"
+#include "frontends/live/sound_stream.h"
 
 #include <algorithm>
 #include <cmath>

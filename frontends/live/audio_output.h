@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/time.h"
-#include "tools/live/pacing.h"
-#include "tools/live/sound_stream.h"
+#include "frontends/live/pacing.h"
+#include "frontends/live/sound_stream.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-#include "tools/capture/video_progress.h"
+#include "frontends/capture/video_progress.h"
 
 #include <algorithm>
 #include <chrono>

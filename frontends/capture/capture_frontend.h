@@ -11,9 +11,9 @@
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
-#include "tools/capture/contact_sheet.h"
-#include "tools/capture/video_progress.h"
-#include "tools/capture/video_writer.h"
+#include "frontends/capture/contact_sheet.h"
+#include "frontends/capture/video_progress.h"
+#include "frontends/capture/video_writer.h"
 #include "tools/common/audio_track.h"
 #include "tools/common/output_file.h"
 #include "tools/common/wav_file.h"

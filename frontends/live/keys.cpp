@@ -1,4 +1,4 @@
-#include "tools/live/keys.h"
+#include "frontends/live/keys.h"
 
 #include <algorithm>
 #include <array>

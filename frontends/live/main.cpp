@@ -18,9 +18,9 @@
 #include "platform/vga.h"
 #include "show/program.h"
 #include "tools/common/frame_image.h"
-#include "tools/live/audio_output.h"
-#include "tools/live/live_frontend.h"
-#include "tools/live/screen.h"
+#include "frontends/live/audio_output.h"
+#include "frontends/live/live_frontend.h"
+#include "frontends/live/screen.h"
 
 namespace {
 

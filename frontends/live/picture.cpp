@@ -1,4 +1,4 @@
-#include "tools/live/picture.h"
+#include "frontends/live/picture.h"
 
 #include <algorithm>
 #include <array>

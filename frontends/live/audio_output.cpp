@@ -1,4 +1,4 @@
-#include "tools/live/audio_output.h"
+#include "frontends/live/audio_output.h"
 
 #include <SDL.h>
 

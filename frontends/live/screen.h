@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/live/picture.h"
+#include "frontends/live/picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -16,12 +16,12 @@
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
-#include "tools/live/audio_output.h"
-#include "tools/live/keys.h"
-#include "tools/live/pacing.h"
-#include "tools/live/picture.h"
-#include "tools/live/screen.h"
-#include "tools/live/sound_stream.h"
+#include "frontends/live/audio_output.h"
+#include "frontends/live/keys.h"
+#include "frontends/live/pacing.h"
+#include "frontends/live/picture.h"
+#include "frontends/live/screen.h"
+#include "frontends/live/sound_stream.h"
 
 namespace tools {
 

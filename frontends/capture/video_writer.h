@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/frontend.h"
-#include "tools/capture/video_ffmpeg.h"
-#include "tools/capture/video_scaler.h"
+#include "frontends/capture/video_ffmpeg.h"
+#include "frontends/capture/video_scaler.h"
 #include "tools/common/audio_track.h"
 
 namespace tools {

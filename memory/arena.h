@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "show/show_state.h"
+#include "memory/show_state.h"
 
 namespace show {
 

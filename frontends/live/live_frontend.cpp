@@ -1,4 +1,4 @@
-#include "tools/live/live_frontend.h"
+#include "frontends/live/live_frontend.h"
 
 #include <SDL.h>
 

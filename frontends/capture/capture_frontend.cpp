@@ -1,4 +1,4 @@
-#include "tools/capture/capture_frontend.h"
+#include "frontends/capture/capture_frontend.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tools/capture/video_ffmpeg.h"
+#include "frontends/capture/video_ffmpeg.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

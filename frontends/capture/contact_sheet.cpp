@@ -1,4 +1,4 @@
-#include "tools/capture/contact_sheet.h"
+#include "frontends/capture/contact_sheet.h"
 
 #include <algorithm>
 

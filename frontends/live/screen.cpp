@@ -1,4 +1,4 @@
-#include "tools/live/screen.h"
+#include "frontends/live/screen.h"
 
 #include <SDL.h>
 

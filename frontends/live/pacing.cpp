@@ -1,4 +1,4 @@
-#include "tools/live/pacing.h"
+#include "frontends/live/pacing.h"
 
 #include <algorithm>
 

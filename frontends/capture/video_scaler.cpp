@@ -1,4 +1,4 @@
-#include "tools/capture/video_scaler.h"
+#include "frontends/capture/video_scaler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "show/program.h"
-#include "tools/capture/capture_frontend.h"
-#include "tools/capture/video_scaler.h"
+#include "frontends/capture/capture_frontend.h"
+#include "frontends/capture/video_scaler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "show/arena.h"
+#include "memory/arena.h"
 
 #include <cstring>
 

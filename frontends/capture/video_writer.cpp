@@ -1,4 +1,4 @@
-#include "tools/capture/video_writer.h"
+#include "frontends/capture/video_writer.h"
 
 #include <unistd.h>
 
