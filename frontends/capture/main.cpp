@@ -2,18 +2,18 @@
 // write what the machine hands out to files.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "frontends/capture/capture_frontend.h"
+#include "frontends/capture/video_scaler.h"
+#include "frontends/common/command_line.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "show/program.h"
-#include "frontends/capture/capture_frontend.h"
-#include "frontends/capture/video_scaler.h"
 
 namespace {
 
@@ -32,110 +32,123 @@ constexpr const char* kUsage =
     "                        installed) at the exact refresh rate, 125875/1796 fps; the\n"
     "                        container follows the name: .mp4 is H.264 (yuv420p) with AAC\n"
     "  --scale WxH           the video's frame size, a whole multiple of 320x200 in each\n"
-    "                        direction, always shown at 4:3 (default 1600x1200; 320x200 is\n"
-    "                        the native size)\n"
+    "                        direction up to 3840x2400, always shown at 4:3 (default\n"
+    "                        1600x1200; 320x200 is the native size)\n"
     "Input and limits:\n"
     "  --esc-at SECONDS      press ESC at that emulated time, release it 0.1 s later\n"
     "                        (may be given more than once)\n"
     "  --until SECONDS       stop the machine at that emulated time and finish the files\n"
     "  --memory KB           free conventional memory the program finds (default 620)\n"
-    "  --help                this text\n"
+    "  -h, --help            this text\n"
+    "  --version             the program's version\n"
+    "An option's value follows it (--wav show.wav) or is joined to it by '=' (--wav=show.wav).\n"
     "Exit status: 0 when the run ended, 1 when a file could not be written, 2 for a bad\n"
     "option.\n";
 
+constexpr std::string_view kProgram = "trefoil-capture";
+
+// Every option; only --esc-at may be given more than once.
+constexpr frontends::OptionSpec kOptions[] = {
+    {"frames", true}, {"frame-range", true}, {"text", true},
+    {"wav", true},    {"events", true},      {"contact-sheet", true},
+    {"video", true},  {"scale", true},       {"esc-at", true, true},
+    {"until", true},  {"memory", true},      {"help", false, false, 'h'},
+    {"version"},
+};
+
+// The largest --scale: 3840×2400 is 36,000 macroblocks a frame, within what H.264 level 5.1
+// decoders take (36,864), and a whole multiple of 320×200 each way (12 × 12).
+constexpr int kLargestVideoWidth = 3840, kLargestVideoHeight = 2400;
+constexpr double kLongestRunSeconds = 1e6;
+
 [[noreturn]] void BadOption(const std::string& message) {
-  std::fprintf(stderr, "trefoil-capture: %s\n%s", message.c_str(), kUsage);
-  std::exit(2);
+  frontends::ExitBadCommandLine(kProgram, message, kUsage);
 }
 
-double ParseSeconds(std::string_view option, const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text, &end);
-  if (errno != 0 || end == text || *end != '\0' || !(value >= 0) || value > 1e6) {
-    BadOption(std::string(option) + ": not a time in seconds: '" + text + "'");
-  }
-  return value;
+double Seconds(std::string_view option, const std::string& text) {
+  const auto value = frontends::ParseSeconds(text, kLongestRunSeconds);
+  if (!value) BadOption("--" + std::string(option) + ": not a time in seconds: '" + text + "'");
+  return *value;
 }
 
-long long ParseWhole(std::string_view option, const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || value < 0) {
-    BadOption(std::string(option) + ": not a whole number: '" + text + "'");
+std::int64_t Whole(std::string_view option, const std::string& text, long long max) {
+  const auto value = frontends::ParseWholeNumber(text, max);
+  if (!value) {
+    BadOption("--" + std::string(option) + ": not a whole number from 0 to " + std::to_string(max) +
+              ": '" + text + "'");
   }
-  return value;
+  return *value;
+}
+
+// --frame-range A:B, frames counted from 0 at power-on.
+void ParseFrameRange(const std::string& range, tools::CaptureOptions& options) {
+  const auto colon = range.find(':');
+  if (colon == std::string::npos) BadOption("--frame-range: expected A:B, got '" + range + "'");
+  constexpr long long kMaxFrame = 1'000'000'000'000;
+  options.firstFrame = Whole("frame-range", range.substr(0, colon), kMaxFrame);
+  options.lastFrame = Whole("frame-range", range.substr(colon + 1), kMaxFrame);
+  if (options.lastFrame < options.firstFrame) BadOption("--frame-range: B is before A");
 }
 
 // --scale WxH: the video size, a whole multiple of 320×200 each way.
 void ParseScale(const std::string& text, tools::CaptureOptions& options) {
   const auto x = text.find('x');
-  const auto whole = [](const std::string& digits) {
-    return !digits.empty() && digits.size() <= 5 &&
-                   digits.find_first_not_of("0123456789") == std::string::npos
-               ? std::stoi(digits)
-               : -1;
-  };
-  const int width = x == std::string::npos ? -1 : whole(text.substr(0, x));
-  const int height = x == std::string::npos ? -1 : whole(text.substr(x + 1));
-  if (width < 0 || height < 0 || !tools::IsVideoSize(width, height)) {
+  const auto width = frontends::ParseWholeNumber(text.substr(0, x), kLargestVideoWidth);
+  const auto height = x == std::string::npos
+                          ? std::nullopt
+                          : frontends::ParseWholeNumber(text.substr(x + 1), kLargestVideoHeight);
+  if (!width || !height ||
+      !tools::IsVideoSize(static_cast<int>(*width), static_cast<int>(*height))) {
     BadOption(
-        "--scale: expected WIDTHxHEIGHT, a whole multiple of 320x200 in each direction "
-        "(such as 1600x1200 or 320x200), got '" +
+        "--scale: expected WIDTHxHEIGHT, a whole multiple of 320x200 in each direction up to "
+        "3840x2400 (such as 1600x1200 or 320x200), got '" +
         text + "'");
   }
-  options.videoWidth = width;
-  options.videoHeight = height;
+  options.videoWidth = static_cast<int>(*width);
+  options.videoHeight = static_cast<int>(*height);
+}
+
+// The option's value as a path; the parser has already refused an empty one.
+std::string PathValue(const frontends::CommandLine& line, std::string_view name) {
+  return line.Value(name).value_or(std::string());
+}
+
+void CheckCombinations(const frontends::CommandLine& line, const tools::CaptureOptions& options) {
+  if (line.Has("frame-range") && !line.Has("frames")) BadOption("--frame-range needs --frames");
+  if (line.Has("scale") && !line.Has("video")) BadOption("--scale needs --video");
+  if (line.Has("video") &&
+      std::filesystem::path(options.videoPath).extension().string().size() < 2) {
+    BadOption(
+        "--video: the file name needs an extension naming the container (such as .mp4 "
+        "or .mkv), got '" +
+        options.videoPath + "'");
+  }
 }
 
 tools::CaptureOptions ParseOptions(int argc, char** argv) {
+  const frontends::CommandLine line = frontends::ParseCommandLine(
+      kOptions, std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  if (!line.error.empty()) BadOption(line.error);
+  if (!line.operands.empty()) BadOption("unexpected argument '" + line.operands[0] + "'");
+  frontends::ExitOnHelpOrVersion(line, kProgram, kUsage);
+
   tools::CaptureOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    }
-    if (i + 1 >= argc)
-      BadOption(std::string(option).rfind("--", 0) == 0
-                    ? std::string(option) + " needs a value"
-                    : "unknown option '" + std::string(option) + "'");
-    const char* value = argv[++i];
-    if (option == "--frames") {
-      options.framesDir = value;
-    } else if (option == "--frame-range") {
-      const std::string range = value;
-      const auto colon = range.find(':');
-      if (colon == std::string::npos) BadOption("--frame-range: expected A:B, got '" + range + "'");
-      options.firstFrame = ParseWhole(option, range.substr(0, colon));
-      options.lastFrame = ParseWhole(option, range.substr(colon + 1));
-      if (options.lastFrame < options.firstFrame) BadOption("--frame-range: B is before A");
-    } else if (option == "--text") {
-      options.textDir = value;
-    } else if (option == "--wav") {
-      options.wavPath = value;
-    } else if (option == "--events") {
-      options.eventsPath = value;
-    } else if (option == "--contact-sheet") {
-      options.contactSheetPath = value;
-    } else if (option == "--esc-at") {
-      options.escTimes.push_back(ParseSeconds(option, value));
-    } else if (option == "--until") {
-      options.until = ParseSeconds(option, value);
-    } else if (option == "--video") {
-      options.videoPath = value;
-    } else if (option == "--scale") {
-      ParseScale(value, options);
-    } else if (option == "--memory") {
-      const long long kb = ParseWhole(option, value);
-      if (kb > 640) BadOption("--memory: at most 640 KB of conventional memory");
-      options.memoryKb = static_cast<std::uint32_t>(kb);
-    } else {
-      BadOption("unknown option '" + std::string(option) + "'");
-    }
+  options.framesDir = PathValue(line, "frames");
+  options.textDir = PathValue(line, "text");
+  options.wavPath = PathValue(line, "wav");
+  options.eventsPath = PathValue(line, "events");
+  options.contactSheetPath = PathValue(line, "contact-sheet");
+  options.videoPath = PathValue(line, "video");
+  if (const auto range = line.Value("frame-range")) ParseFrameRange(*range, options);
+  if (const auto scale = line.Value("scale")) ParseScale(*scale, options);
+  for (const std::string& time : line.Values("esc-at")) {
+    options.escTimes.push_back(Seconds("esc-at", time));
   }
-  if (options.videoWidth != 0 && options.videoPath.empty()) BadOption("--scale needs --video");
+  if (const auto until = line.Value("until")) options.until = Seconds("until", *until);
+  if (const auto kb = line.Value("memory")) {
+    options.memoryKb = static_cast<std::uint32_t>(Whole("memory", *kb, 640));
+  }
+  CheckCombinations(line, options);
   return options;
 }
 

@@ -1,6 +1,6 @@
 // trefoil: the intro in a window with sound, on the emulated PC.
 //
-// Takes no arguments (any are ignored). Logs to standard error which video and audio drivers
+// Takes only --help and --version. Logs to standard error which video and audio drivers
 // SDL chose and, at the end, how the run went. Closing the window or an interrupt ends it at
 // once. When started from a terminal, the closing page is printed there at the end, as the DOS
 // console kept it.
@@ -12,21 +12,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "frontends/common/command_line.h"
+#include "frontends/live/audio_output.h"
+#include "frontends/live/live_frontend.h"
+#include "frontends/live/screen.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "show/program.h"
 #include "tools/common/frame_image.h"
-#include "frontends/live/audio_output.h"
-#include "frontends/live/live_frontend.h"
-#include "frontends/live/screen.h"
 
 namespace {
 
+constexpr std::string_view kProgram = "trefoil";
+
+constexpr const char* kUsage =
+    "usage: trefoil [options]\n"
+    "Plays the intro in a window with its sound, on the emulated PC.\n"
+    "  -h, --help     this text\n"
+    "  --version      the program's version\n"
+    "Exit status: 0 when the show ended or the window was closed, 1 when no window could be\n"
+    "opened, 2 for a bad option, 128 + the signal's number after an interrupt (130) or a\n"
+    "termination (143).\n";
+
+constexpr frontends::OptionSpec kOptions[] = {{"help", false, false, 'h'}, {"version"}};
+
+// The signal that ends the run (SIGINT, SIGTERM), 0 while none has come.
 volatile std::sig_atomic_t gInterrupted = 0;
 
-void OnSignal(int) { gInterrupted = 1; }
+void OnSignal(int signal) { gInterrupted = signal; }
 
 // SDL falls back to an invisible offscreen window when there is no display; that is no
 // display unless it was asked for by name. Without an X or Wayland display only the console's
@@ -141,13 +158,21 @@ int RunLive() {
       machine.vga().Mode() == platform::kTextMode) {
     PrintTextScreen(machine);
   }
-  if (gInterrupted != 0) return 130;
+  if (gInterrupted != 0) return 128 + gInterrupted;
   return ended ? code : 0;
 }
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  const frontends::CommandLine line = frontends::ParseCommandLine(
+      kOptions, std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  if (!line.error.empty()) frontends::ExitBadCommandLine(kProgram, line.error, kUsage);
+  if (!line.operands.empty()) {
+    frontends::ExitBadCommandLine(kProgram, "unexpected argument '" + line.operands[0] + "'",
+                                  kUsage);
+  }
+  frontends::ExitOnHelpOrVersion(line, kProgram, kUsage);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

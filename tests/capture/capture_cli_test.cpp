@@ -28,16 +28,42 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(CaptureCli, BadOptionsNameThemselvesThenTheUsageWithStatus2) {
-  for (const char* arguments :
-       {"--bogus", "--until", "--until soon", "--frame-range 9:3", "--esc-at -1"}) {
-    const test_support::ShellResult r = Capture(arguments);
-    EXPECT_EQ(r.status, 2) << arguments;
-    EXPECT_EQ(r.output.rfind("trefoil-capture: ", 0), 0u) << r.output;
-    EXPECT_NE(r.output.find("usage: trefoil-capture"), std::string::npos) << arguments;
+  struct Case {
+    const char* arguments;
+    const char* message;  // the line after "trefoil-capture: "
+  };
+  const Case cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--until 1 --bogus", "unknown option '--bogus'"},
+      {"--until", "option '--until' needs a value"},
+      {"--wav --until 5", "option '--wav' needs a value"},
+      {"--wav ''", "option '--wav' needs a value, not an empty one"},
+      {"--events=", "option '--events' needs a value, not an empty one"},
+      {"--wav a.wav --wav=b.wav", "option '--wav' given more than once"},
+      {"--until soon", "--until: not a time in seconds: 'soon'"},
+      {"--until 0x10", "--until: not a time in seconds: '0x10'"},
+      {"--until ' 5'", "--until: not a time in seconds: ' 5'"},
+      {"--esc-at -1", "--esc-at: not a time in seconds: '-1'"},
+      {"--memory 1e2", "--memory: not a whole number from 0 to 640: '1e2'"},
+      {"--frames f --frame-range 9:3", "--frame-range: B is before A"},
+      {"--frame-range 1:2", "--frame-range needs --frames"},
+      {"--scale 320x200", "--scale needs --video"},
+      {"--video noext", "--video: the file name needs an extension naming the container"},
+      {"--video a.mp4 --scale 6400x4000", "--scale: expected WIDTHxHEIGHT"},
+      {"stray", "unexpected argument 'stray'"},
+  };
+  for (const Case& c : cases) {
+    const test_support::ShellResult r = Capture(c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.output.rfind(std::string("trefoil-capture: ") + c.message, 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("usage: trefoil-capture"), std::string::npos) << c.arguments;
   }
   const test_support::ShellResult help = Capture("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--wav FILE"), std::string::npos);
+  const test_support::ShellResult version = Capture("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("trefoil-capture (trefoil) ", 0), 0u) << version.output;
 }
 
 TEST_F(CaptureCli, AFileThatCannotBeWrittenGivesItsPathAndStatus1) {
@@ -51,8 +77,8 @@ TEST_F(CaptureCli, AFileThatCannotBeWrittenGivesItsPathAndStatus1) {
 
 TEST_F(CaptureCli, FramesTextWavAndEventsOfTheOpening) {
   const test_support::ShellResult r =
-      Capture("--until 8.2 --frames " + Path("frames") + " --frame-range 540:560 --text " +
-              Path("text") + " --wav " + Path("show.wav") + " --events " + Path("events.jsonl"));
+      Capture("--until=8.2 --frames " + Path("frames") + " --frame-range 540:560 --text " +
+              Path("text") + " --wav=" + Path("show.wav") + " --events " + Path("events.jsonl"));
   ASSERT_EQ(r.status, 0) << r.output;
   // Only the frames asked for, named by their index; text mode 720×400, graphics 320×200.
   std::size_t count = 0;

@@ -395,14 +395,17 @@ std::pair<double, double> Pace(const std::string& log) {
           std::atof(NumberAfter(line, " s of emulated time in ").c_str())};
 }
 
+// Each run ends by a signal, which the program answers at once with 128 + its number.
 TEST(LiveRun, DummyAudioPacesByItsQueueAndNoAudioDeviceByTheWallClock) {
   if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
   struct Case {
     const char* driver;
     const char* logged;
+    int signal;
+    int status;
   };
-  for (const Case& c :
-       {Case{"dummy", "audio driver dummy"}, Case{"no-such-driver", "no audio device"}}) {
+  for (const Case& c : {Case{"dummy", "audio driver dummy", SIGINT, 130},
+                        Case{"no-such-driver", "no audio device", SIGTERM, 143}}) {
     const TempDir temp("trefoil-pace");
     const std::string& dir = temp.path();
     ChildOptions options = LiveOptions(dir, {{"SDL_AUDIODRIVER", c.driver}});
@@ -410,8 +413,8 @@ TEST(LiveRun, DummyAudioPacesByItsQueueAndNoAudioDeviceByTheWallClock) {
     options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
     Child live(options);
     std::this_thread::sleep_for(std::chrono::seconds(4));
-    live.Signal(SIGINT);
-    EXPECT_EQ(live.Wait(5), 130) << c.driver;  // at once, and cleanly
+    live.Signal(c.signal);
+    EXPECT_EQ(live.Wait(5), c.status) << c.driver;  // at once, and cleanly
     const std::string log = ReadFile(dir + "/stderr");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     const auto [emulated, wall] = Pace(log);
@@ -431,6 +434,29 @@ TEST(LiveRun, WithoutADisplayItSaysSoInOneLineAndPointsToTheCapture) {
   EXPECT_NE(log.find("no display"), std::string::npos) << log;
   EXPECT_NE(log.find("trefoil-capture"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+// The command line is read before any window opens: the answers come without a display.
+TEST(LiveRun, HelpVersionAndABadOptionAnswerWithoutAWindow) {
+  if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
+  struct Case {
+    const char* argument;
+    int status;
+    const char* stdoutStart;
+    const char* stderrStart;
+  };
+  for (const Case& c : {Case{"--help", 0, "usage: trefoil", ""},
+                        Case{"--version", 0, "trefoil (trefoil) ", ""},
+                        Case{"--bogus", 2, "", "trefoil: unknown option '--bogus'\nusage:"}}) {
+    const TempDir temp("trefoil-options");
+    ChildOptions options = LiveOptions(temp.path(), {});
+    options.arguments.push_back(c.argument);
+    options.stdoutPath = temp.path() + "/stdout";
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    EXPECT_EQ(Child(options).Wait(20), c.status) << c.argument;
+    EXPECT_EQ(ReadFile(temp.path() + "/stdout").rfind(c.stdoutStart, 0), 0u) << c.argument;
+    EXPECT_EQ(ReadFile(temp.path() + "/stderr").rfind(c.stderrStart, 0), 0u) << c.argument;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+#include "frontends/common/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontends/common/version.h"
+
+namespace frontends {
+
+namespace {
+
+const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
+  const auto it = std::find_if(specs.begin(), specs.end(),
+                               [name](const OptionSpec& spec) { return spec.name == name; });
+  return it == specs.end() ? nullptr : &*it;
+}
+
+const OptionSpec* FindLetter(std::span<const OptionSpec> specs, char letter) {
+  const auto it = std::find_if(specs.begin(), specs.end(), [letter](const OptionSpec& spec) {
+    return spec.letter != '\0' && spec.letter == letter;
+  });
+  return it == specs.end() ? nullptr : &*it;
+}
+
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// Reads the command line word by word, stopping at the first fault.
+class Reader {
+ public:
+  Reader(std::span<const OptionSpec> specs, std::span<const char* const> words)
+      : specs_(specs), words_(words) {}
+
+  CommandLine Read() {
+    bool optionsEnded = false;
+    for (next_ = 0; next_ < words_.size() && line_.error.empty();) {
+      const std::string_view word = words_[next_++];
+      if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
+        line_.operands.emplace_back(word);
+      } else if (word == "--") {
+        optionsEnded = true;
+      } else if (word.starts_with("--")) {
+        ReadLong(word);
+      } else {
+        ReadShort(word);
+      }
+    }
+    return line_;
+  }
+
+ private:
+  // --name, --name=VALUE, --name VALUE
+  void ReadLong(std::string_view word) {
+    const std::size_t equals = word.find('=');
+    const std::string_view written = word.substr(0, equals);
+    const OptionSpec* spec = FindLong(specs_, written.substr(2));
+    if (spec == nullptr) return Fail("unknown option " + Quoted(written));
+    if (equals == std::string_view::npos) return Take(*spec, written, NextValue(*spec, written));
+    if (!spec->takesValue) return Fail("option " + Quoted(written) + " takes no value");
+    Take(*spec, written, std::string(word.substr(equals + 1)));
+  }
+
+  // -x, -xVALUE, -x VALUE
+  void ReadShort(std::string_view word) {
+    const std::string written(word.substr(0, 2));
+    const OptionSpec* spec = FindLetter(specs_, word[1]);
+    if (spec == nullptr) return Fail("unknown option " + Quoted(written));
+    if (word.size() == 2) return Take(*spec, written, NextValue(*spec, written));
+    if (!spec->takesValue) return Fail("option " + Quoted(written) + " takes no value");
+    Take(*spec, written, std::string(word.substr(2)));
+  }
+
+  // The word after an option that takes a value. A word that is itself a long option (or the
+  // `--` that ends them) is not taken: the value was forgotten.
+  std::optional<std::string> NextValue(const OptionSpec& spec, std::string_view written) {
+    if (!spec.takesValue) return std::nullopt;
+    if (next_ < words_.size() && !std::string_view(words_[next_]).starts_with("--")) {
+      return std::string(words_[next_++]);
+    }
+    Fail("option " + Quoted(written) + " needs a value");
+    return std::nullopt;
+  }
+
+  void Take(const OptionSpec& spec, std::string_view written, std::optional<std::string> value) {
+    if (!line_.error.empty()) return;
+    if (spec.takesValue && value->empty()) {
+      return Fail("option " + Quoted(written) + " needs a value, not an empty one");
+    }
+    if (!spec.repeatable && line_.Has(spec.name)) {
+      return Fail("option " + Quoted(written) + " given more than once");
+    }
+    line_.options.push_back({spec.name, value.value_or(std::string())});
+  }
+
+  void Fail(std::string message) {
+    if (line_.error.empty()) line_.error = std::move(message);
+  }
+
+  std::span<const OptionSpec> specs_;
+  std::span<const char* const> words_;
+  std::size_t next_ = 0;  // the next word to read
+  CommandLine line_;
+};
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool CommandLine::Has(std::string_view name) const {
+  return std::any_of(options.begin(), options.end(),
+                     [name](const ParsedOption& option) { return option.name == name; });
+}
+
+std::optional<std::string> CommandLine::Value(std::string_view name) const {
+  for (const ParsedOption& option : options) {
+    if (option.name == name) return option.value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> CommandLine::Values(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const ParsedOption& option : options) {
+    if (option.name == name) values.push_back(option.value);
+  }
+  return values;
+}
+
+CommandLine ParseCommandLine(std::span<const OptionSpec> specs,
+                             std::span<const char* const> words) {
+  return Reader(specs, words).Read();
+}
+
+std::optional<long long> ParseWholeNumber(std::string_view text, long long max) {
+  // Eighteen digits always fit in a long long; longer texts are out of any range we take.
+  if (!AllDigits(text) || text.size() > 18) return std::nullopt;
+  long long value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseSeconds(std::string_view text, double max) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+  if (!AllDigits(whole) || !AllDigits(fraction) || whole.size() > 18) return std::nullopt;
+  // Digits and one point only, so the conversion reads exactly these characters.
+  const double value = std::strtod(std::string(text).c_str(), nullptr);
+  if (!(value <= max)) return std::nullopt;
+  return value;
+}
+
+void ExitOnHelpOrVersion(const CommandLine& line, std::string_view program,
+                         std::string_view usage) {
+  if (line.Has("help")) {
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    std::exit(0);
+  }
+  if (line.Has("version")) {
+    std::printf("%s\n", VersionLine(program).c_str());
+    std::exit(0);
+  }
+}
+
+void ExitBadCommandLine(std::string_view program, std::string_view message,
+                        std::string_view usage) {
+  std::fprintf(stderr, "%.*s: %.*s\n%.*s", static_cast<int>(program.size()), program.data(),
+               static_cast<int>(message.size()), message.data(), static_cast<int>(usage.size()),
+               usage.data());
+  std::exit(2);
+}
+
+}  // namespace frontends
