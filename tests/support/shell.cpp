@@ -2,7 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace test_support {
 
@@ -19,12 +22,15 @@ ShellResult Shell(const std::string& command) {
   return result;
 }
 
+// A folder of its own per run (mkdtemp), so that two test runs at once never share one.
 void ScratchFolderTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = std::filesystem::temp_directory_path() /
-         (std::string("trefoil-") + test->test_suite_name() + "-" + test->name());
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
+  std::string pattern = (std::filesystem::temp_directory_path() /
+                         (std::string("trefoil-") + test->test_suite_name() + "-" +
+                          test->name() + "-XXXXXX"))
+                            .string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
+  dir_ = pattern;
 }
 
 void ScratchFolderTest::TearDown() { std::filesystem::remove_all(dir_); }

@@ -16,7 +16,7 @@ struct ShellResult {
 
 ShellResult Shell(const std::string& command);
 
-// A fresh, empty folder per test, removed afterwards.
+// A fresh, empty folder per test, unique to the run, removed afterwards.
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
