@@ -25,10 +25,10 @@ void DrawGlyph(std::span<const std::uint8_t, kGlyphBytes> glyph, show::AreaView 
 
 }  // namespace
 
-void ExpandFont(show::Arena& arena, platform::Machine& machine) {
-  const platform::FarPtr font = machine.bios().Font8x8();
-  ExpandFontBytes(arena.data, std::span<const std::uint8_t, kFontBytes>(
-                                  machine.Memory(font.Linear()), kFontBytes));
+void ExpandFont(show::Arena& arena, platform::Pc& pc) {
+  const platform::FarPtr font = pc.bios().Font8x8();
+  ExpandFontBytes(arena.data,
+                  std::span<const std::uint8_t, kFontBytes>(pc.Memory(font.Linear()), kFontBytes));
 }
 
 void ExpandFontBytes(show::DataArea& data, std::span<const std::uint8_t, kFontBytes> font) {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/machine.h"
 #include "memory/arena.h"
+#include "platform/pc.h"
 
 namespace gfx {
 
@@ -20,7 +20,7 @@ inline constexpr int kCharacterAdvance = 16;
 
 // Fills GlyphBitmaps from the BIOS 8×8 font (int 10h, AX = 1130h, BH = 03h: characters 0..127,
 // then 128..255 in the 1,024 bytes that follow).
-void ExpandFont(show::Arena& arena, platform::Machine& machine);
+void ExpandFont(show::Arena& arena, platform::Pc& pc);
 void ExpandFontBytes(show::DataArea& data, std::span<const std::uint8_t, kFontBytes> font);
 
 // Draws `text` into `area` with its top-left pixel at offset `origin`; offsets wrap at 65,536.

@@ -9,8 +9,8 @@
 // writes part of the palette leaves the other entries as the DAC holds them.
 #pragma once
 
-#include "platform/port_bus.h"
 #include "memory/arena.h"
+#include "platform/pc.h"
 
 namespace gfx {
 

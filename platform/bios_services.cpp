@@ -14,7 +14,7 @@ BiosServices::BiosServices(Machine& machine) : machine_(machine) {
 
 void BiosServices::SetVideoMode(std::uint8_t mode) {
   machine_.vga().SetMode(mode);
-  machine_.Note("mode", {{"mode", mode}});
+  machine_.Note(EventKind::Mode, {{EventField::Mode, mode}});
 }
 
 void BiosServices::SetCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "platform/audio.h"
+#include "platform/events.h"
+#include "platform/pc.h"
 #include "platform/time.h"
 
 namespace platform {
@@ -21,8 +20,6 @@ inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;  // 64,000
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextBytes = kTextColumns * kTextRows * 2;  // 4,000
-inline constexpr std::uint8_t kGraphicsMode = 0x13;
-inline constexpr std::uint8_t kTextMode = 0x03;
 
 // One refresh as the monitor showed it, handed out at the start of a vertical retrace.
 struct ScannedFrame {
@@ -33,14 +30,6 @@ struct ScannedFrame {
   std::span<const std::uint8_t> text;    // mode 03h: 2,000 cells of character, attribute
   std::span<const std::uint8_t> dac;     // 256 entries of red, green, blue, 0..63 each
   int cursorRow = 0, cursorColumn = 0;   // text cursor (mode 03h)
-};
-
-// A log event: "mode", "exit" from the machine, and the program's own notes ("scene", …).
-struct MachineEvent {
-  Time time = 0;
-  std::int64_t frame = 0;  // index of the next scanned frame
-  std::string name;
-  std::vector<std::pair<std::string, std::int64_t>> fields;
 };
 
 class Frontend : public AudioSink {

@@ -11,12 +11,10 @@
 
 #include <cstdint>
 
+#include "platform/pc.h"
 #include "platform/port_bus.h"
 
 namespace platform {
-
-inline constexpr std::uint8_t kScancodeEscape = 0x01;
-inline constexpr std::uint8_t kReleaseBit = 0x80;
 
 class Keyboard final : public PortDevice {
  public:

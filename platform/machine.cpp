@@ -98,14 +98,14 @@ void Machine::SetFrontend(Frontend* frontend) {
   card_->SetSink(&lineOut_);
 }
 
-void Machine::Note(std::string_view name,
-                   std::initializer_list<std::pair<std::string_view, std::int64_t>> fields) {
+void Machine::Note(EventKind kind,
+                   std::initializer_list<std::pair<EventField, std::int64_t>> fields) {
   if (frontend_ == nullptr) return;
   MachineEvent event;
   event.time = Now();
   event.frame = NextFrameIndex();
-  event.name = name;
-  for (const auto& [key, value] : fields) event.fields.emplace_back(std::string(key), value);
+  event.kind = kind;
+  event.fields.assign(fields.begin(), fields.end());
   frontend_->Event(event);
 }
 
@@ -191,18 +191,18 @@ void Machine::Idle() { AdvanceTo(NextEventTime()); }
 // ---- Running a program ---------------------------------------------------------------------
 
 void Machine::End(int returnCode) {
-  Note("exit", {{"code", returnCode}});
+  Note(EventKind::Exit, {{EventField::Code, returnCode}});
   throw Halt{Halt::Reason::ProgramEnd, returnCode};
 }
 
-int Machine::Run(const std::function<void(Machine&)>& program) {
+int Machine::Run(const std::function<void(Pc&)>& program) {
   try {
     program(*this);
     End(0);  // falling off the end returns to DOS like int 20h
   } catch (const Halt& halt) {
     returnCode_ = halt.returnCode;
     ended_ = halt.reason == Halt::Reason::ProgramEnd;
-    if (!ended_) Note("stop", {});
+    if (!ended_) Note(EventKind::Stop);
   }
   card_->Flush();
   ForgetProgramRoutines();

@@ -1,9 +1,8 @@
 // The emulated PC: the machine the intro runs on.
 //
-// The program (show and player) is native code that talks to this machine exactly as a DOS
-// program talks to a PC: port reads and writes, the interrupt vector table in conventional
-// memory, interrupt disable/enable, and the DOS and BIOS services. It never sees wall time and
-// never talks to a frontend.
+// The program (show and player) sees it only as a platform::Pc (platform/pc.h): ports, the
+// interrupt vector table in conventional memory, interrupt disable/enable, and the DOS and
+// BIOS services. It never sees wall time and never talks to a frontend.
 //
 // Time only moves when the program waits: Idle() in a polling loop, or the BIOS pause. Drawing
 // and port accesses cost no emulated time, so a frame's work happens at the instant its
@@ -14,13 +13,6 @@
 // events through its Frontend interface, feeds key events, and may stop the machine. A stop,
 // and the program's own end through DOS, unwind the program's stack with platform::Halt;
 // Run() catches it. Show and player code neither throw nor catch.
-//
-// Memory map (1 MB, real mode):
-//   00000–003FF  interrupt vector table (vector n: offset at 4n, segment at 4n + 2)
-//   00400–9FFFF  conventional memory: DOS, then the program's block at ProgramSegment()
-//   A0000–AFFFF  VGA frame memory (mode 13h: 64,000 shown bytes)
-//   B8000–BFFFF  VGA text memory (mode 03h: 80×25 cells of character, attribute)
-//   F0000–FFFFF  BIOS: the 8×8 font, the default timer handler
 #pragma once
 
 #include <cstdint>
@@ -34,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/frontend.h"
 #include "platform/line_out.h"
+#include "platform/pc.h"
 #include "platform/port_bus.h"
 #include "platform/time.h"
 
@@ -46,14 +39,6 @@ class BiosServices;
 class Vga;
 class Keyboard;
 class UltraSound;
-
-// A real-mode far address.
-struct FarPtr {
-  std::uint16_t offset = 0;
-  std::uint16_t segment = 0;
-  std::uint32_t Linear() const { return (static_cast<std::uint32_t>(segment) << 4) + offset; }
-  friend bool operator==(const FarPtr&, const FarPtr&) = default;
-};
 
 // Thrown by the machine to end a run: the program's end through DOS, or a frontend's stop.
 struct Halt {
@@ -68,83 +53,47 @@ struct MachineConfig {
   std::uint32_t freeMemoryBytes = 620 * 1024;
 };
 
-// DOS, interrupt 21h. Sizes are in 16-byte paragraphs; a failure is the carry flag.
-class Dos {
- public:
-  virtual ~Dos() = default;
-  virtual bool ResizeBlock(std::uint16_t segment, std::uint16_t paragraphs) = 0;  // AH = 4Ah
-  // AH = 48h: the segment of the new block's data, or 0 when no block is large enough.
-  virtual std::uint16_t Allocate(std::uint16_t paragraphs) = 0;
-  virtual bool Free(std::uint16_t segment) = 0;  // AH = 49h
-  // AH = 09h: print the text up to (not including) its first '$'.
-  virtual void Print(std::string_view dollarTerminated) = 0;
-  [[noreturn]] virtual void Exit(std::uint8_t returnCode) = 0;  // AH = 4Ch
-};
-
-// The BIOS: video services (int 10h) and the system wait (int 15h).
-class Bios {
- public:
-  virtual ~Bios() = default;
-  virtual void SetVideoMode(std::uint8_t mode) = 0;  // AH = 00h: 13h or 03h
-  virtual void SetCursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) = 0;  // AH = 02h
-  virtual FarPtr Font8x8() = 0;  // AX = 1130h, BH = 03h: ES:BP of the 8×8 font
-  // int 15h, AH = 86h: wait CX:DX microseconds. False when the service fails.
-  virtual bool Wait(std::uint32_t microseconds) = 0;
-  virtual void Teletype(char c) = 0;  // AH = 0Eh
-};
-
-class Machine final : public Io {
+class Machine final : public Pc {
  public:
   explicit Machine(MachineConfig config = {});
   ~Machine() override;
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // ---- What the program uses ----------------------------------------------------------
+  // ---- What the program uses: the Pc ----------------------------------------------------
 
   std::uint8_t In8(std::uint16_t port) override { return bus_.In8(port); }
   void Out8(std::uint16_t port, std::uint8_t value) override { bus_.Out8(port, value); }
   std::uint16_t In16(std::uint16_t port) override { return bus_.In16(port); }
   void Out16(std::uint16_t port, std::uint16_t value) override { bus_.Out16(port, value); }
 
-  // One step of a busy wait: advance to the next event (timer interrupt, retrace edge, key)
-  // and deliver it.
-  void Idle();
-  void DisableInterrupts();  // CLI
-  void EnableInterrupts();   // STI; a pending interrupt is delivered at once
+  void Idle() override;
+  void DisableInterrupts() override;
+  void EnableInterrupts() override;
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
-  Dos& dos();
-  Bios& bios();
+  Dos& dos() override;
+  Bios& bios() override;
 
-  // Conventional memory and the rest of the 1 MB address space, by linear address.
-  std::uint8_t* Memory(std::uint32_t linear);
-  std::uint16_t PeekWord(std::uint32_t linear);
-  void PokeWord(std::uint32_t linear, std::uint16_t value);
-  FarPtr Vector(int n);
-  void SetVector(int n, FarPtr handler);
-
-  // Place an interrupt routine in memory; returns the address to put in a vector.
-  FarPtr InstallHandler(std::function<void()> routine);
-  // Continue in the routine at `address` as if it had been entered by the interrupt.
-  void JumpToHandler(FarPtr address);
-
-  std::uint8_t* VideoMemory();                                      // A000:0000, 64 KB
-  std::uint8_t* TextMemory();                                       // B800:0000, 4,000 bytes shown
-  std::uint16_t ProgramSegment() const { return programSegment_; }  // the PSP DOS handed over
-
-  // A log note for captures ("scene", "fade", "shutdown"; the machine's own "mode", "exit",
-  // "stop"), stamped with the time and the next frame index. Costs no emulated time and
-  // changes nothing in the machine.
-  void Note(std::string_view name,
-            std::initializer_list<std::pair<std::string_view, std::int64_t>> fields = {});
+  std::uint8_t* Memory(std::uint32_t linear) override;
+  std::uint16_t PeekWord(std::uint32_t linear) override;
+  void PokeWord(std::uint32_t linear, std::uint16_t value) override;
+  FarPtr Vector(int n) override;
+  void SetVector(int n, FarPtr handler) override;
+  FarPtr InstallHandler(std::function<void()> routine) override;
+  void JumpToHandler(FarPtr address) override;
+  std::uint8_t* VideoMemory() override;
+  std::uint8_t* TextMemory() override;
+  std::uint16_t ProgramSegment() const override { return programSegment_; }
+  void Note(EventKind kind,
+            std::initializer_list<std::pair<EventField, std::int64_t>> fields = {}) override;
 
   // ---- What frontends and tests use ----------------------------------------------------
 
   void SetFrontend(Frontend* frontend);
   // Run `program` from power-on until it ends through DOS, or the machine is stopped.
   // Returns the return code (the program's, or -1 when stopped before its end).
-  int Run(const std::function<void(Machine&)>& program);
+  int Run(const std::function<void(Pc&)>& program);
   // Stop the run when emulated time reaches `t` (the files are finished there).
   void StopAt(Time t);
   // Stop at the next point where the program waits (callable from a Frontend callback).

@@ -12,17 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+#include "platform/pc.h"
 
-// What the program sees of the bus.
-class Io {
- public:
-  virtual ~Io() = default;
-  virtual std::uint8_t In8(std::uint16_t port) = 0;
-  virtual void Out8(std::uint16_t port, std::uint8_t value) = 0;
-  virtual std::uint16_t In16(std::uint16_t port) = 0;
-  virtual void Out16(std::uint16_t port, std::uint16_t value) = 0;
-};
+namespace platform {
 
 class PortDevice {
  public:

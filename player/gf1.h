@@ -28,7 +28,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/port_bus.h"
+#include "platform/pc.h"
 #include "player/player_state.h"
 
 namespace player {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/pc.h"
 #include "player/gf1.h"
 #include "player/player_state.h"
 

@@ -63,7 +63,7 @@ bool PlayerInterruptSteps(PlayerState& state, const Gf1& card) {
 
 // ---- Player control ------------------------------------------------------------------------
 
-Player::Player(platform::Machine& pc) : pc_(pc), card_{pc, state_.gf1BasePort} {}
+Player::Player(platform::Pc& pc) : pc_(pc), card_{pc, state_.gf1BasePort} {}
 
 // DOS's program end does not return.
 void Player::Fail(const char* message) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/pc.h"
 #include "player/gf1.h"
 #include "player/player_state.h"
 
@@ -19,7 +19,7 @@ inline constexpr char kNotEnoughMemoryMessage[] = "    Not enough memory!$";
 
 class Player {
  public:
-  explicit Player(platform::Machine& pc);
+  explicit Player(platform::Pc& pc);
 
   // The player's whole start-up. moduleImage is the 64 KB window of ModuleImage (65,536
   // readable bytes). Returns only on success, with the music playing; on failure prints its
@@ -36,7 +36,7 @@ class Player {
   void PlayerInterrupt();
   void Fail(const char* message);  // print, then end the program
 
-  platform::Machine& pc_;
+  platform::Pc& pc_;
   PlayerState state_;
   Gf1 card_;
   platform::FarPtr handler_{};  // PlayerInterrupt's address, once installed

@@ -1,25 +1,25 @@
 // The intro's program image and its run: the memory areas with their stored contents, the
-// record store's marks, the music player, and the machine it runs on.
+// record store's marks, the music player, and the PC it runs on.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/machine.h"
-#include "player/player.h"
 #include "memory/arena.h"
+#include "platform/pc.h"
+#include "player/player.h"
 #include "show/record_store.h"
 
 namespace show {
 
 struct Intro {
-  explicit Intro(platform::Machine& machine);
+  explicit Intro(platform::Pc& pc);
 
   void StartUp();                    // from the prologue to the first scene
   [[noreturn]] void ShowTimeline();  // the 21 scenes, then the fade
   [[noreturn]] void FadeOut();       // 64 steps to black, then ShutdownPath
   [[noreturn]] void ShutdownPath();  // text mode, music off, closing page, end
 
-  platform::Machine& pc;
+  platform::Pc& pc;
   Arena arena;
   player::Player player;
   RecordMarks marks;

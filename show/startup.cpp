@@ -20,14 +20,14 @@ constexpr std::uint32_t kProloguePause = 0x00780000;  // CX:DX = 0078h:0000h, 7,
 constexpr std::uint32_t kClosingPause = 0x00320000;   // CX:DX = 0032h:0000h, 3,276,800 µs
 
 // DOS int 21h, AX = 4C00h: the program ends with return code 0. DOS does not come back.
-[[noreturn]] void ExitToDos(platform::Machine& pc) {
+[[noreturn]] void ExitToDos(platform::Pc& pc) {
   pc.dos().Exit(0);
   std::abort();
 }
 
 }  // namespace
 
-Intro::Intro(platform::Machine& machine) : pc(machine), player(machine) {
+Intro::Intro(platform::Pc& machine) : pc(machine), player(machine) {
   LoadProgramImage(arena);
   arena.BindVideoMemory(pc.VideoMemory());
   const auto found = FindRecordMarks(arena.data.recordStore);
@@ -58,7 +58,7 @@ void Intro::StartUp() {
 }
 
 void Intro::ShutdownPath() {
-  pc.Note("shutdown");
+  pc.Note(platform::EventKind::Shutdown);
   pc.bios().SetVideoMode(platform::kTextMode);
   pc.bios().SetCursor(0, 23, 0);
   arena.data.textRecordCursor = marks.closingPage;
@@ -70,7 +70,7 @@ void Intro::ShutdownPath() {
   ExitToDos(pc);
 }
 
-void RunIntro(platform::Machine& pc) {
+void RunIntro(platform::Pc& pc) {
   auto intro = std::make_unique<Intro>(pc);
   intro->StartUp();
   intro->ShowTimeline();  // ends through ShutdownPath, after the fade or on ESC

@@ -267,9 +267,10 @@ bool SceneEnds(const Scene& scene, std::uint16_t songPosition) {
 void Intro::ShowTimeline() {
   for (int n = 0; n < static_cast<int>(std::size(kScenes)); ++n) {
     const Scene& scene = kScenes[n];
-    pc.Note("scene", {{"scene", n + 1},
-                      {"songPosition", player.songPosition()},
-                      {"patternRow", player.patternRow()}});
+    pc.Note(platform::EventKind::Scene,
+            {{platform::EventField::Scene, n + 1},
+             {platform::EventField::SongPosition, player.songPosition()},
+             {platform::EventField::PatternRow, player.patternRow()}});
     scene.start(*this);
     do {
       scene.frame(*this);
@@ -281,7 +282,8 @@ void Intro::ShowTimeline() {
 }
 
 void Intro::FadeOut() {
-  pc.Note("fade", {{"songPosition", player.songPosition()}, {"patternRow", player.patternRow()}});
+  pc.Note(platform::EventKind::Fade, {{platform::EventField::SongPosition, player.songPosition()},
+                                      {platform::EventField::PatternRow, player.patternRow()}});
   ShowState& s = arena.state();
   s.fadeSteps = kFadeSteps;
   do {

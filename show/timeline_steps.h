@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/port_bus.h"
 #include "memory/show_state.h"
+#include "platform/pc.h"
 
 namespace show {
 

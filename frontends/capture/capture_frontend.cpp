@@ -118,20 +118,21 @@ void CaptureFrontend::Frame(const platform::ScannedFrame& frame) {
 }
 
 void CaptureFrontend::Event(const platform::MachineEvent& event) {
-  if (sheet_ && event.name == "scene") {
-    for (const auto& [key, value] : event.fields) {
-      if (key == "scene") sheet_->SceneBegins(static_cast<int>(value));
+  using platform::EventKind;
+  if (sheet_ && event.kind == EventKind::Scene) {
+    if (const auto scene = event.Field(platform::EventField::Scene)) {
+      sheet_->SceneBegins(static_cast<int>(*scene));
     }
-  } else if (sheet_ && (event.name == "fade" || event.name == "shutdown")) {
+  } else if (sheet_ && (event.kind == EventKind::Fade || event.kind == EventKind::Shutdown)) {
     sheet_->SceneBegins(0);  // the last scene has ended
   }
   if (!events_) return;
   char head[96];
   std::snprintf(head, sizeof head, "{\"t\":%.6f,\"frame\":%lld,\"event\":\"",
                 platform::ToSeconds(event.time), static_cast<long long>(event.frame));
-  std::string line = head + event.name + "\"";
+  std::string line = head + std::string(platform::EventName(event.kind)) + "\"";
   for (const auto& [key, value] : event.fields) {
-    line += ",\"" + key + "\":" + std::to_string(value);
+    line += ",\"" + std::string(platform::FieldName(key)) + "\":" + std::to_string(value);
   }
   line += "}\n";
   if (!events_->Write(line)) Fail(events_->error());

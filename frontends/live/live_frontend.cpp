@@ -60,7 +60,8 @@ void LiveFrontend::Audio(const platform::AudioBlock& block) {
 
 void LiveFrontend::Event(const platform::MachineEvent& event) {
   if (!verbose_) return;
-  std::fprintf(stderr, "trefoil: %s at %.6f s\n", event.name.c_str(),
+  const std::string_view name = platform::EventName(event.kind);
+  std::fprintf(stderr, "trefoil: %.*s at %.6f s\n", static_cast<int>(name.size()), name.data(),
                platform::ToSeconds(event.time));
 }
 

@@ -8,22 +8,23 @@
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/null_frontend.h"
 #include "platform/vga.h"
 #include "show/program.h"
+#include "tests/support/null_frontend.h"
 
 namespace show {
 namespace {
 
+using platform::EventField;
+using platform::EventKind;
 using platform::kSecond;
 using platform::MachineEvent;
 using platform::Time;
 
-std::int64_t Field(const MachineEvent& event, std::string_view key) {
-  for (const auto& [name, value] : event.fields) {
-    if (name == key) return value;
-  }
-  ADD_FAILURE() << event.name << " has no field " << key;
+std::int64_t Field(const MachineEvent& event, EventField field) {
+  if (const auto value = event.Field(field)) return *value;
+  ADD_FAILURE() << platform::EventName(event.kind) << " has no field "
+                << platform::FieldName(field);
   return -1;
 }
 
@@ -34,7 +35,7 @@ std::string Cells(std::span<const std::uint8_t> text, int row, int column, int l
 }
 
 struct IntroRun {
-  platform::NullFrontend frontend;
+  test_support::NullFrontend frontend;
   int returnCode = -2;
   Time end = 0;
   // The last text frame before the graphics mode and the last one after it.
@@ -57,9 +58,7 @@ struct IntroRun {
     returnCode = pc.Run(RunIntro);
     end = pc.Now();
   }
-  std::vector<MachineEvent> Events(std::string_view name) const {
-    return frontend.EventsNamed(name);
-  }
+  std::vector<MachineEvent> Events(EventKind kind) const { return frontend.Events(kind); }
 
  private:
   bool graphicsSeen_ = false;
@@ -90,48 +89,48 @@ TEST(Intro, PrologueStandsUntilTheGraphicsModeAt7_864Seconds) {
   EXPECT_EQ(Cells(run.prologue, 2, 12, 49), "Corwin Lisand Vessmarlowe, an American scientist,");
   EXPECT_EQ(Cells(run.prologue, 18, 12, 52),
             "This intro is dedicated to Lisand Vessmarlowe.      ");
-  const auto modes = run.Events("mode");
+  const auto modes = run.Events(EventKind::Mode);
   ASSERT_GE(modes.size(), 2u);
-  EXPECT_EQ(Field(modes[0], "mode"), 19);
+  EXPECT_EQ(Field(modes[0], EventField::Mode), 19);
   EXPECT_EQ(modes[0].time, 7'864'320'000);  // the pause of 0078h:0000h microseconds
 }
 
 TEST(Intro, ScenesFollowTheSongPositionsInOrder) {
   const IntroRun& run = FullShow();
-  const auto scenes = run.Events("scene");
+  const auto scenes = run.Events(EventKind::Scene);
   ASSERT_EQ(scenes.size(), 21u);
   const int starts[21] = {1,  2,  3,  5,  9,  13, 14, 15, 16, 17, 18,
                           19, 21, 23, 25, 27, 29, 31, 35, 36, 37};
   for (int n = 0; n < 21; ++n) {
-    EXPECT_EQ(Field(scenes[n], "scene"), n + 1);
-    EXPECT_EQ(Field(scenes[n], "songPosition"), starts[n]) << "scene " << n + 1;
+    EXPECT_EQ(Field(scenes[n], EventField::Scene), n + 1);
+    EXPECT_EQ(Field(scenes[n], EventField::SongPosition), starts[n]) << "scene " << n + 1;
   }
   // Scene 1 starts right after the song's first row; every later scene within a frame of
   // its order's first row.
-  EXPECT_EQ(Field(scenes[0], "patternRow"), 1);
-  for (int n = 1; n < 21; ++n) EXPECT_LE(Field(scenes[n], "patternRow"), 2) << n + 1;
+  EXPECT_EQ(Field(scenes[0], EventField::PatternRow), 1);
+  for (int n = 1; n < 21; ++n) EXPECT_LE(Field(scenes[n], EventField::PatternRow), 2) << n + 1;
 }
 
 TEST(Intro, FadeRuns256RefreshesFromSongPosition38ThenTheClosingPage) {
   const IntroRun& run = FullShow();
-  const auto fade = run.Events("fade");
+  const auto fade = run.Events(EventKind::Fade);
   ASSERT_EQ(fade.size(), 1u);
-  EXPECT_EQ(Field(fade[0], "songPosition"), 38);
-  const auto shutdown = run.Events("shutdown");
+  EXPECT_EQ(Field(fade[0], EventField::SongPosition), 38);
+  const auto shutdown = run.Events(EventKind::Shutdown);
   ASSERT_EQ(shutdown.size(), 1u);
   EXPECT_EQ(shutdown[0].frame - fade[0].frame, 256);
   // About 142 s of show after start-up: 37 orders of 3.84 s, less the start-up's lead.
-  const double show = platform::ToSeconds(fade[0].time - run.Events("scene")[0].time);
+  const double show = platform::ToSeconds(fade[0].time - run.Events(EventKind::Scene)[0].time);
   EXPECT_NEAR(show, 37 * 3.84, 3.84);
-  const auto modes = run.Events("mode");
+  const auto modes = run.Events(EventKind::Mode);
   ASSERT_EQ(modes.size(), 2u);
-  EXPECT_EQ(Field(modes[1], "mode"), 3);
+  EXPECT_EQ(Field(modes[1], EventField::Mode), 3);
   // The closing page stands 3.28 s, then the program ends with return code 0.
   EXPECT_EQ(run.end - modes[1].time, 3'276'800'000);
   EXPECT_EQ(run.returnCode, 0);
-  const auto exits = run.Events("exit");
+  const auto exits = run.Events(EventKind::Exit);
   ASSERT_EQ(exits.size(), 1u);
-  EXPECT_EQ(Field(exits[0], "code"), 0);
+  EXPECT_EQ(Field(exits[0], EventField::Code), 0);
 }
 
 TEST(Intro, ClosingPageHoldsItsFifteenRecords) {
@@ -153,28 +152,28 @@ TEST(Intro, ClosingPageHoldsItsFifteenRecords) {
 
 TEST(Intro, EscDuringThePrologueHasNoEffect) {
   const IntroRun run(Esc(Seconds(3.0)));
-  EXPECT_EQ(run.Events("scene").size(), 21u);
+  EXPECT_EQ(run.Events(EventKind::Scene).size(), 21u);
   EXPECT_EQ(run.returnCode, 0);
 }
 
 TEST(Intro, EscHeldWhenSceneOnesFirstFrameEndsGoesStraightToShutdown) {
   const IntroRun run({{Seconds(7.0), platform::kScancodeEscape}});  // pressed, never released
-  EXPECT_EQ(run.Events("scene").size(), 1u);
-  const auto shutdown = run.Events("shutdown");
+  EXPECT_EQ(run.Events(EventKind::Scene).size(), 1u);
+  const auto shutdown = run.Events(EventKind::Shutdown);
   ASSERT_EQ(shutdown.size(), 1u);
   // One frame of scene 1: its retrace wait, then the ESC test.
-  EXPECT_EQ(shutdown[0].frame - run.Events("scene")[0].frame, 1);
+  EXPECT_EQ(shutdown[0].frame - run.Events(EventKind::Scene)[0].frame, 1);
   EXPECT_EQ(run.returnCode, 0);
   EXPECT_EQ(Cells(run.closing, 12, 30, 25), "Code & Music by:    Quill");
 }
 
 TEST(Intro, EscDuringTheFadeEndsItWithTheClosingPage) {
   const auto& full = FullShow();
-  const IntroRun run(Esc(full.Events("fade")[0].time + Seconds(1.0)));
-  ASSERT_EQ(run.Events("fade").size(), 1u);
-  const auto shutdown = run.Events("shutdown");
+  const IntroRun run(Esc(full.Events(EventKind::Fade)[0].time + Seconds(1.0)));
+  ASSERT_EQ(run.Events(EventKind::Fade).size(), 1u);
+  const auto shutdown = run.Events(EventKind::Shutdown);
   ASSERT_EQ(shutdown.size(), 1u);
-  EXPECT_LT(shutdown[0].frame - run.Events("fade")[0].frame, 256);
+  EXPECT_LT(shutdown[0].frame - run.Events(EventKind::Fade)[0].frame, 256);
   EXPECT_EQ(Cells(run.closing, 12, 30, 25), "Code & Music by:    Quill");
   EXPECT_EQ(run.returnCode, 0);
 }
@@ -183,7 +182,7 @@ TEST(Intro, EscBetweenTwoFramesIsNotSeen) {
   // Pressed after one frame's ESC test and released before the next: that test reads 81h.
   const Time after = platform::Vga::RetraceEnd(2100);  // a frame of scene 4 ends here
   const IntroRun run(Esc(after + platform::kMillisecond, 10 * platform::kMillisecond));
-  EXPECT_EQ(run.Events("scene").size(), 21u);
+  EXPECT_EQ(run.Events(EventKind::Scene).size(), 21u);
 }
 
 TEST(Intro, StartUpFailuresPrintTheirMessageAndEndWithCodeZero) {
@@ -196,17 +195,17 @@ TEST(Intro, StartUpFailuresPrintTheirMessageAndEndWithCodeZero) {
     const IntroRun run({}, c.memory);
     EXPECT_EQ(run.frontend.console, c.message);
     EXPECT_EQ(run.returnCode, 0);
-    EXPECT_TRUE(run.Events("scene").empty());
-    EXPECT_TRUE(run.Events("shutdown").empty());
+    EXPECT_TRUE(run.Events(EventKind::Scene).empty());
+    EXPECT_TRUE(run.Events(EventKind::Shutdown).empty());
     // The display stays in the graphics mode; no closing page is printed.
-    EXPECT_EQ(run.Events("mode").size(), 1u);
+    EXPECT_EQ(run.Events(EventKind::Mode).size(), 1u);
     EXPECT_TRUE(run.closing.empty());
   }
 }
 
 TEST(Intro, TwoRunsAreIdentical) {
   auto fingerprint = [](double until) {
-    platform::NullFrontend frontend;
+    test_support::NullFrontend frontend;
     frontend.keepAudio = false;
     platform::Machine pc;
     pc.SetFrontend(&frontend);

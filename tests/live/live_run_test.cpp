@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/null_frontend.h"
-#include "show/program.h"
-#include "tests/live/child_process.h"
-#include "tools/common/frame_image.h"
 #include "frontends/live/picture.h"
 #include "frontends/live/sound_stream.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "show/program.h"
+#include "tests/live/child_process.h"
+#include "tests/support/null_frontend.h"
+#include "tools/common/frame_image.h"
 
 namespace tools::testing {
 namespace {
@@ -102,14 +102,14 @@ void SleepUntil(std::chrono::steady_clock::time_point start, double seconds) {
 
 // Frames of a reference run on the null frontend, between two emulated times.
 struct Reference {
-  std::vector<platform::NullFrontend::FrameRecord> records;
+  std::vector<test_support::NullFrontend::FrameRecord> records;
   std::vector<std::vector<std::uint8_t>> rgb;  // graphics frames, 320×200×3, through the DAC
   std::string lastText;                        // the last text frame's cells, then its DAC
 };
 
 Reference RunReference(double fromSeconds, double untilSeconds) {
   Reference reference;
-  platform::NullFrontend frontend;
+  test_support::NullFrontend frontend;
   frontend.keepAudio = false;
   frontend.onFrame = [&](const platform::ScannedFrame& frame) {
     const double t = platform::ToSeconds(frame.time);

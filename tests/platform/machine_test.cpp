@@ -10,13 +10,15 @@
 #include "platform/dos_services.h"
 #include "platform/keyboard.h"
 #include "platform/line_out.h"
-#include "platform/null_frontend.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "platform/vga.h"
+#include "tests/support/null_frontend.h"
 
 namespace platform {
 namespace {
+
+using test_support::NullFrontend;
 
 // Program the timer the way the player does: 36h to 43h, then the divisor low, high.
 void SetDivisor(Machine& pc, std::uint16_t divisor) {
@@ -174,10 +176,10 @@ TEST(Machine, ModeSetClearsMemoryLoadsThePaletteAndIsLogged) {
   pc.bios().SetVideoMode(kTextMode);
   EXPECT_EQ(pc.TextMemory()[0], 0x20);
   EXPECT_EQ(pc.TextMemory()[1], 0x07);
-  const auto modes = frontend.EventsNamed("mode");
+  const auto modes = frontend.Events(EventKind::Mode);
   ASSERT_EQ(modes.size(), 2u);
-  EXPECT_EQ(modes[0].fields[0].second, 0x13);
-  EXPECT_EQ(modes[1].fields[0].second, 0x03);
+  EXPECT_EQ(modes[0].Field(EventField::Mode), 0x13);
+  EXPECT_EQ(modes[1].Field(EventField::Mode), 0x03);
 }
 
 TEST(Machine, DosMemoryResizeAllocateAndFree) {
@@ -235,7 +237,7 @@ TEST(Machine, RunEndsThroughDosWithItsReturnCode) {
   NullFrontend frontend;
   pc.SetFrontend(&frontend);
   bool afterExit = false;
-  const int code = pc.Run([&](Machine& m) {
+  const int code = pc.Run([&](Pc& m) {
     m.bios().Wait(1000);
     m.dos().Exit(0);
     afterExit = true;
@@ -244,15 +246,15 @@ TEST(Machine, RunEndsThroughDosWithItsReturnCode) {
   EXPECT_TRUE(pc.Ended());
   EXPECT_FALSE(afterExit);
   EXPECT_EQ(pc.Now(), kMillisecond);
-  const auto exits = frontend.EventsNamed("exit");
+  const auto exits = frontend.Events(EventKind::Exit);
   ASSERT_EQ(exits.size(), 1u);
-  EXPECT_EQ(exits[0].fields[0], (std::pair<std::string, std::int64_t>{"code", 0}));
+  EXPECT_EQ(exits[0].Field(EventField::Code), 0);
 }
 
 TEST(Machine, StopAtEndsTheRunAtThatTime) {
   Machine pc;
   pc.StopAt(3 * kSecond);
-  const int code = pc.Run([](Machine& m) {
+  const int code = pc.Run([](Pc& m) {
     for (;;) m.Idle();
   });
   EXPECT_EQ(code, -1);

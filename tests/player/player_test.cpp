@@ -9,11 +9,11 @@
 
 #include "platform/bios_services.h"
 #include "platform/machine.h"
-#include "platform/null_frontend.h"
 #include "platform/pit.h"
 #include "platform/ultrasound.h"
 #include "platform/vga.h"
 #include "tests/player/player_fixture.h"
+#include "tests/support/null_frontend.h"
 
 namespace player {
 namespace {
@@ -50,7 +50,7 @@ struct Rig {
     pc.SetFrontend(&frontend);
   }
   Machine pc;
-  platform::NullFrontend frontend;
+  test_support::NullFrontend frontend;
   Player player;
   bool returned = false;  // StartMusic came back
   int returnCode = -1;
@@ -63,7 +63,8 @@ TEST(Player, StartMusicHooksTheTimerAndStopPlayingGivesItBack) {
   std::uint32_t divisorDuring = 0;
   std::uint16_t positionBefore = 0xFFFF, rowBefore = 0xFFFF;
   Time firstRow = -1, t0 = 0;
-  run.returnCode = run.pc.Run([&](Machine& pc) {
+  run.returnCode = run.pc.Run([&](platform::Pc&) {
+    Machine& pc = run.pc;
     const platform::FarPtr bios = pc.Vector(8);
     run.player.StartMusic(pc.ProgramSegment(), image.data());
     t0 = pc.Now();
@@ -96,7 +97,8 @@ TEST(Player, EveryFiftyFifthInterruptReachesTheBiosClock) {
   Rig run;
   const auto image = TwoNotes();
   std::uint16_t ticks = 0;
-  run.pc.Run([&](Machine& pc) {
+  run.pc.Run([&](platform::Pc&) {
+    Machine& pc = run.pc;
     run.player.StartMusic(pc.ProgramSegment(), image.data());
     const Time t0 = pc.Now();
     const std::uint16_t before = pc.PeekWord(platform::BiosServices::kTickCount);
@@ -123,7 +125,8 @@ TEST(Player, FailuresPrintTheirMessageAndEndTheProgramWithZero) {
   for (const Case& c : cases) {
     Rig run(platform::MachineConfig{c.freeBytes});
     const auto image = ModuleBuilder().Orders({0, 14}, 2).Build();  // 15 patterns, 30,720 bytes
-    run.returnCode = run.pc.Run([&](Machine& pc) {
+    run.returnCode = run.pc.Run([&](platform::Pc&) {
+      Machine& pc = run.pc;
       pc.bios().SetVideoMode(0x13);
       run.player.StartMusic(pc.ProgramSegment(), image.data());
       run.returned = true;
@@ -138,7 +141,7 @@ TEST(Player, FailuresPrintTheirMessageAndEndTheProgramWithZero) {
 }
 
 // The frequency of the left channel over [from, to), from its upward zero crossings.
-std::optional<double> Pitch(const platform::NullFrontend& fe, Time from, Time to) {
+std::optional<double> Pitch(const test_support::NullFrontend& fe, Time from, Time to) {
   const double rate = fe.audioRate;
   const auto first = static_cast<std::size_t>(platform::ToSeconds(from) * rate);
   const auto last =
@@ -152,7 +155,7 @@ std::optional<double> Pitch(const platform::NullFrontend& fe, Time from, Time to
   return rate * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
 }
 
-double Level(const platform::NullFrontend& fe, Time from, Time to) {
+double Level(const test_support::NullFrontend& fe, Time from, Time to) {
   const double rate = fe.audioRate;
   const auto first = static_cast<std::size_t>(platform::ToSeconds(from) * rate);
   const auto last = static_cast<std::size_t>(platform::ToSeconds(to) * rate);
@@ -167,7 +170,8 @@ TEST(Player, NotesSoundAtThePitchesAndTimesOfTheirPeriodsAndRows) {
   Rig run;
   const auto image = TwoNotes();
   Time t0 = 0;
-  run.pc.Run([&](Machine& pc) {
+  run.pc.Run([&](platform::Pc&) {
+    Machine& pc = run.pc;
     run.player.StartMusic(pc.ProgramSegment(), image.data());
     t0 = pc.Now();
     pc.AdvanceTo(t0 + 2500 * kMillisecond);

@@ -97,10 +97,10 @@ TEST(Robustness, MalformedModulesPlayThroughTheCard) {
     const auto image = m % 2 == 0 ? RandomModule(rng) : MutatedModule(rng);
     platform::Machine pc;
     Player player(pc);
-    pc.Run([&](platform::Machine& machine) {
-      player.StartMusic(machine.ProgramSegment(), image.data());
+    pc.Run([&](platform::Pc&) {
+      player.StartMusic(pc.ProgramSegment(), image.data());
       ++started;
-      machine.AdvanceTo(machine.Now() + 2 * platform::kSecond);
+      pc.AdvanceTo(pc.Now() + 2 * platform::kSecond);
       player.StopPlaying();
       player.FreePatterns();
     });

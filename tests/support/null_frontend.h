@@ -8,27 +8,27 @@
 
 #include "platform/frontend.h"
 
-namespace platform {
+namespace test_support {
 
-class NullFrontend : public Frontend {
+class NullFrontend : public platform::Frontend {
  public:
   struct FrameRecord {
     std::int64_t index = 0;
-    Time time = 0;
+    platform::Time time = 0;
     std::uint8_t mode = 0;
     std::uint64_t hash = 0;  // of the pixels or cells and the DAC
   };
 
-  void Frame(const ScannedFrame& frame) override;
-  void Event(const MachineEvent& event) override { events.push_back(event); }
+  void Frame(const platform::ScannedFrame& frame) override;
+  void Event(const platform::MachineEvent& event) override { events.push_back(event); }
   void Console(std::string_view text) override { console += text; }
-  void Audio(const AudioBlock& block) override;
+  void Audio(const platform::AudioBlock& block) override;
 
-  // The events with this name, in order.
-  std::vector<MachineEvent> EventsNamed(std::string_view name) const;
+  // The events of this kind, in order.
+  std::vector<platform::MachineEvent> Events(platform::EventKind kind) const;
 
   std::vector<FrameRecord> frames;
-  std::vector<MachineEvent> events;
+  std::vector<platform::MachineEvent> events;
   std::string console;
   bool keepAudio = true;
   std::vector<std::int16_t> audio;  // interleaved left, right
@@ -36,11 +36,11 @@ class NullFrontend : public Frontend {
   std::size_t audioFrames = 0;
   std::uint64_t audioHash = 0xcbf29ce484222325ull;
   // Called for every frame, for tests that look at pixels.
-  std::function<void(const ScannedFrame&)> onFrame;
+  std::function<void(const platform::ScannedFrame&)> onFrame;
 };
 
 // FNV-1a, for comparing runs.
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t size,
                     std::uint64_t hash = 0xcbf29ce484222325ull);
 
-}  // namespace platform
+}  // namespace test_support
