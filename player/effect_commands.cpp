@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "player/clock.h"
 #include "player/period_tables.h"
+#include "player/playback_clock.h"
 
 namespace player {
 namespace {

@@ -8,8 +8,8 @@
 #include "gfx/glyphs.h"
 #include "gfx/palettes.h"
 #include "gfx/tables.h"
+#include "show/frame_sync.h"
 #include "show/intro.h"
-#include "show/pacing.h"
 #include "show/program.h"
 #include "show/text_pages.h"
 

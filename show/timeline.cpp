@@ -15,8 +15,8 @@
 #include "gfx/palettes.h"
 #include "gfx/tables.h"
 #include "gfx/x87.h"
+#include "show/frame_sync.h"
 #include "show/intro.h"
-#include "show/pacing.h"
 #include "show/timeline_steps.h"
 
 namespace show {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "player/clock.h"
+#include "player/playback_clock.h"
 #include "tests/player/player_fixture.h"
 
 namespace {

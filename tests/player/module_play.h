@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "player/clock.h"
 #include "player/period_tables.h"
+#include "player/playback_clock.h"
 #include "tests/player/player_fixture.h"
 
 namespace player::test {

@@ -10,9 +10,9 @@
 
 #include "platform/machine.h"
 #include "platform/port_bus.h"
-#include "player/clock.h"
 #include "player/gf1.h"
 #include "player/module_reader.h"
+#include "player/playback_clock.h"
 #include "player/player_state.h"
 
 namespace player::test {

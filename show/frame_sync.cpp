@@ -1,4 +1,4 @@
-#include "show/pacing.h"
+#include "show/frame_sync.h"
 
 #include "platform/pc.h"
 

@@ -1,7 +1,7 @@
 // The playback clock: about 1000 timer interrupts a second, each adding tickIncrement to a
 // 32-bit accumulator; a carry out of it is a player tick (50 a second at the start). Four and
 // five interrupts after a tick the voices are programmed; every 55th interrupt goes on to
-// the timer handler that was installed before. (Defined with the player control, player.cpp.)
+// the timer handler that was installed before.
 #pragma once
 
 #include <cstdint>

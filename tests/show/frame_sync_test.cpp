@@ -1,6 +1,6 @@
 // The show's clocks as the program polls them: the end of the vertical retrace, the ESC byte
 // at the keyboard port, and the player's pattern row.
-#include "show/pacing.h"
+#include "show/frame_sync.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 using platform::Time;
 using platform::Vga;
 
-TEST(Pacing, WaitRetraceReturnsAsARetraceEnds) {
+TEST(FrameSync, WaitRetraceReturnsAsARetraceEnds) {
   struct Case {
     const char* when;
     Time calledAt;
@@ -35,7 +35,7 @@ TEST(Pacing, WaitRetraceReturnsAsARetraceEnds) {
   }
 }
 
-TEST(Pacing, AbortKeyDownWhileEscIsTheLastByteTheKeyboardSent) {
+TEST(FrameSync, AbortKeyDownWhileEscIsTheLastByteTheKeyboardSent) {
   platform::Machine pc;
   const Time ms = platform::kMillisecond;
   pc.ScheduleKey(10 * ms, platform::kScancodeEscape);
@@ -70,7 +70,7 @@ struct RowTicker {
   int ticks = 0;
 };
 
-TEST(Pacing, WaitRowMultiple16ReturnsOnTheRowAfterAMultipleOf16) {
+TEST(FrameSync, WaitRowMultiple16ReturnsOnTheRowAfterAMultipleOf16) {
   struct Case {
     std::uint16_t startRow;
     int ticks;  // rows played until it returns

@@ -1,5 +1,5 @@
 // The playback clock: the tick rate, when ticks, voice work and the old handler fall.
-#include "player/clock.h"
+#include "player/playback_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 using test::ModuleBuilder;
 using test::Rig;
 
-TEST(Clock, TickRateIsAnIntegerPartAndAFraction) {
+TEST(PlaybackClock, TickRateIsAnIntegerPartAndAFraction) {
   PlayerState state;
   const std::pair<int, std::uint32_t> cases[] = {
       {50, 0x0CCCCCCC}, {12, (786u << 16) | 28311}, {102, (6684u << 16) | 44040}};
@@ -21,7 +21,7 @@ TEST(Clock, TickRateIsAnIntegerPartAndAFraction) {
   }
 }
 
-TEST(Clock, TicksVoiceWorkAndTheOldHandlerFallOnTheirInterrupts) {
+TEST(PlaybackClock, TicksVoiceWorkAndTheOldHandlerFallOnTheirInterrupts) {
   Rig rig;
   ASSERT_TRUE(rig.Load(ModuleBuilder().Note(0, 0, 0, 428, 1).SetSample(1, {.words = 8}).Build()));
   std::vector<int> ticks, chained, voiceWork;
@@ -38,7 +38,7 @@ TEST(Clock, TicksVoiceWorkAndTheOldHandlerFallOnTheirInterrupts) {
                                          146, 165, 166}));
 }
 
-TEST(Clock, TheFirstTickStartsTheFirstPattern) {
+TEST(PlaybackClock, TheFirstTickStartsTheFirstPattern) {
   Rig rig;
   ASSERT_TRUE(rig.Load(ModuleBuilder().Orders({3, 0, 1, 2}, 4).Build()));
   EXPECT_EQ(rig.state.songPosition, 0);
@@ -54,7 +54,7 @@ TEST(Clock, TheFirstTickStartsTheFirstPattern) {
   EXPECT_EQ(rig.state.patternRow, 2);
 }
 
-TEST(Clock, TempoCommandChangesTheRateFromTheNextInterrupt) {
+TEST(PlaybackClock, TempoCommandChangesTheRateFromTheNextInterrupt) {
   Rig rig;
   ASSERT_TRUE(rig.Load(ModuleBuilder().Note(0, 0, 5, 0, 0, 0xF, 0x20).Build()));
   rig.Tick();
