@@ -5,7 +5,7 @@
 namespace effects {
 namespace {
 
-constexpr int kRow = show::kPictureWidth;
+constexpr int kRow = memory::kPictureWidth;
 constexpr int kFromWidthCut = 120;  // BlitZoomedFrom reads 200 of the 320 columns it is given
 constexpr int kFromStartColumn = 260;
 
@@ -15,7 +15,7 @@ struct Steps {
 };
 
 // Both steps, each passing through stepScratch as it is rounded (stepY is left there).
-Steps ComputeSteps(show::ShowState& state) {
+Steps ComputeSteps(memory::ShowState& state) {
   Steps steps;
   steps.x = BlitStep(state.viewWidth, state.destWidth);
   state.stepScratch = static_cast<std::int32_t>(steps.x);
@@ -36,7 +36,7 @@ std::uint16_t RowStart(std::uint16_t rowBase, int startColumn) {
 // One destination run of `width` pixels ending (rightmost) at `last`, read from `source`
 // starting at offset `start`, right to left. Transparent runs keep the pixel under a 0.
 template <bool kTransparent>
-void Run(show::AreaView source, std::uint16_t start, std::uint32_t stepX, show::AreaView dest,
+void Run(memory::AreaView source, std::uint16_t start, std::uint32_t stepX, memory::AreaView dest,
          std::uint16_t last, int width) {
   std::uint32_t position = static_cast<std::uint32_t>(start) << 16;
   for (int i = 0; i < width; ++i) {
@@ -49,13 +49,13 @@ void Run(show::AreaView source, std::uint16_t start, std::uint32_t stepX, show::
 // The rectangle of BackBuffer for BlitZoomedFrom and BlitZoomedStrip: row counter r = destHeight
 // (the bottom row) down to 1; run k = destHeight − r ends at 320 × (viewBottom − k) + viewRight.
 template <bool kTransparent>
-void BlitIntoRectangle(show::Arena& arena, show::AreaView source, std::uint16_t rowShift,
+void BlitIntoRectangle(memory::Arena& arena, memory::AreaView source, std::uint16_t rowShift,
                        int startColumn) {
-  show::ShowState& state = arena.state();
+  memory::ShowState& state = arena.state();
   state.destWidth = static_cast<std::int16_t>(state.viewRight - state.viewLeft);
   state.destHeight = static_cast<std::int16_t>(state.viewBottom - state.viewTop);
   const Steps steps = ComputeSteps(state);
-  show::AreaView dest = arena.BackBuffer();
+  memory::AreaView dest = arena.BackBuffer();
   for (int r = state.destHeight; r >= 1; --r) {
     const int k = state.destHeight - r;
     const auto rowBase =
@@ -72,12 +72,12 @@ std::uint32_t BlitStep(std::int16_t sourceSize, std::int16_t destSize) {
   return static_cast<std::uint32_t>(gfx::RoundHalfEven(step));
 }
 
-void BlitZoomed(show::Arena& arena) {
-  show::ShowState& state = arena.state();
+void BlitZoomed(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
   state.viewWidth = static_cast<std::int16_t>(state.viewRight - state.viewLeft);
   state.viewHeight = static_cast<std::int16_t>(state.viewBottom - state.viewTop);
-  state.destWidth = show::kPictureWidth;
-  state.destHeight = show::kPictureHeight;
+  state.destWidth = memory::kPictureWidth;
+  state.destHeight = memory::kPictureHeight;
   const Steps steps = ComputeSteps(state);
   const int startColumn = kRow - state.viewLeft;
   // The row term holds viewTop twice (2 × viewTop + r, not viewTop + r): the zoom's centre
@@ -90,16 +90,16 @@ void BlitZoomed(show::Arena& arena) {
   }
 }
 
-void BlitZoomedFrom(show::Arena& arena) {
-  show::ShowState& state = arena.state();
+void BlitZoomedFrom(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
   state.viewWidth = static_cast<std::int16_t>(state.viewWidth - kFromWidthCut);
   BlitIntoRectangle<false>(arena, arena.PortraitImage(), 0, kFromStartColumn);
 }
 
-void BlitZoomedStrip(show::Arena& arena, show::Picture source) {
-  const show::AreaView picture = arena.PictureArea(source);
+void BlitZoomedStrip(memory::Arena& arena, memory::Picture source) {
+  const memory::AreaView picture = arena.PictureArea(source);
   if (!picture.valid()) return;  // no picture named: nothing to show
-  show::ShowState& state = arena.state();
+  memory::ShowState& state = arena.state();
   BlitIntoRectangle<true>(arena, picture, static_cast<std::uint16_t>(state.creditOffset),
                           state.viewWidth);
 }

@@ -24,8 +24,8 @@ namespace effects {
 // sizes read as signed 16-bit: stepX and stepY in 16.16.
 std::uint32_t BlitStep(std::int16_t sourceSize, std::int16_t destSize);
 
-void BlitZoomed(show::Arena& arena);
-void BlitZoomedFrom(show::Arena& arena);
-void BlitZoomedStrip(show::Arena& arena, show::Picture source);
+void BlitZoomed(memory::Arena& arena);
+void BlitZoomedFrom(memory::Arena& arena);
+void BlitZoomedStrip(memory::Arena& arena, memory::Picture source);
 
 }  // namespace effects

@@ -11,7 +11,7 @@ constexpr std::uint16_t kYIndexBase = 5000;
 constexpr int kMinX = 2, kMaxX = 317;  // the stamp then reaches columns 0..319
 constexpr int kMinY = 2, kMaxY = 197;  // and rows 0..199
 
-show::Point AnchorPoint(const show::ShowState& state, CurveAnchor anchor) {
+memory::Point AnchorPoint(const memory::ShowState& state, CurveAnchor anchor) {
   switch (anchor) {
     case CurveAnchor::Anchor0: return state.anchors[0];
     case CurveAnchor::Anchor1: return state.anchors[1];
@@ -28,7 +28,7 @@ std::int16_t Term(const CurveTerm& term, std::int16_t phase, long double offset 
       gfx::SineTerm(term.f, phase, term.divisor, term.amplitude, offset));
 }
 
-int Sample(show::AreaView wave, std::uint16_t index) {
+int Sample(memory::AreaView wave, std::uint16_t index) {
   return static_cast<std::int8_t>(wave[index]);
 }
 
@@ -47,7 +47,7 @@ StampValues ExpandStamp(const DotStampValues& stamp) {
 }
 
 template <StampKind kKind>
-void Stamp(show::AreaView back, std::uint16_t at, const StampValues& values) {
+void Stamp(memory::AreaView back, std::uint16_t at, const StampValues& values) {
   for (std::size_t i = 0; i < DotStamp.size(); ++i) {
     std::uint8_t& target = back[static_cast<std::uint16_t>(at + DotStamp[i].offset)];
     target = kKind == StampKind::Set ? values[i] : static_cast<std::uint8_t>(target + values[i]);
@@ -56,7 +56,7 @@ void Stamp(show::AreaView back, std::uint16_t at, const StampValues& values) {
 
 // The dot rule over c = 1,000 down to 1 (see the header).
 template <StampKind kKind, bool kTwoSamples>
-void DrawDots(show::AreaView back, show::AreaView wave, std::uint16_t q, std::uint16_t yPhase,
+void DrawDots(memory::AreaView back, memory::AreaView wave, std::uint16_t q, std::uint16_t yPhase,
               const CurveParameters& parameters, const StampValues& values) {
   const auto q2 = static_cast<std::uint16_t>(2 * q);
   for (int c = kDots; c >= 1; --c) {
@@ -70,23 +70,23 @@ void DrawDots(show::AreaView back, show::AreaView wave, std::uint16_t q, std::ui
     if (kTwoSamples) fy += Sample(wave, static_cast<std::uint16_t>(kYIndexBase - c + q2));
     const int y = Coordinate(fy, parameters.ampY, parameters.centreY);
     if (y < kMinY || y > kMaxY) continue;
-    Stamp<kKind>(back, static_cast<std::uint16_t>(show::kPictureWidth * y + x), values);
+    Stamp<kKind>(back, static_cast<std::uint16_t>(memory::kPictureWidth * y + x), values);
   }
 }
 
-void StoreParameters(show::ShowState& state, const CurveParameters& parameters) {
+void StoreParameters(memory::ShowState& state, const CurveParameters& parameters) {
   state.curveAmpX = parameters.ampX;
   state.curveAmpY = parameters.ampY;
   state.curveCentreX = parameters.centreX;
   state.curveCentreY = parameters.centreY;
 }
 
-std::uint16_t CurvePhase(const show::ShowState& state, const CurveRow& row) {
+std::uint16_t CurvePhase(const memory::ShowState& state, const CurveRow& row) {
   return static_cast<std::uint16_t>(state.phaseA + row.phaseOffset);
 }
 
-void CurvesAB(show::Arena& arena) {
-  show::ShowState& state = arena.state();
+void CurvesAB(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
   for (const CurveRow& row : CurveTableAB) {
     const std::uint16_t q = CurvePhase(state, row);
     const CurveParameters parameters = CurveParametersAB(row, state, q);
@@ -95,8 +95,8 @@ void CurvesAB(show::Arena& arena) {
   }
 }
 
-void CurvesCD(show::Arena& arena) {
-  show::ShowState& state = arena.state();
+void CurvesCD(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
   for (std::size_t i = 0; i < CurveTableCD.size(); ++i) {
     const CurveRow& row = CurveTableCD[i];
     const std::uint16_t q = CurvePhase(state, row);
@@ -108,28 +108,28 @@ void CurvesCD(show::Arena& arena) {
 }
 
 // BackBuffer 0..63,999 from sourcePicture, or black when it names none; 64,000.. untouched.
-void Background(show::Arena& arena) {
+void Background(memory::Arena& arena) {
   std::uint8_t* back = arena.BackBuffer().data();
-  const show::AreaView source = arena.PictureArea(arena.state().sourcePicture);
+  const memory::AreaView source = arena.PictureArea(arena.state().sourcePicture);
   if (!source.valid()) {
-    std::memset(back, 0, show::kPictureBytes);
+    std::memset(back, 0, memory::kPictureBytes);
   } else {
-    std::memmove(back, source.data(), show::kPictureBytes);  // BackBuffer onto itself is legal
+    std::memmove(back, source.data(), memory::kPictureBytes);  // BackBuffer onto itself is legal
   }
 }
 
 }  // namespace
 
-CurveParameters CurveCentre(const CurveRow& row, const show::ShowState& state, std::uint16_t q) {
+CurveParameters CurveCentre(const CurveRow& row, const memory::ShowState& state, std::uint16_t q) {
   const auto phase = static_cast<std::int16_t>(q);
-  const show::Point anchor = AnchorPoint(state, row.centre.anchor);
+  const memory::Point anchor = AnchorPoint(state, row.centre.anchor);
   CurveParameters parameters;
   parameters.centreX = Term(row.centre.x, phase, anchor.x);
   parameters.centreY = Term(row.centre.y, phase, anchor.y);
   return parameters;
 }
 
-CurveParameters CurveParametersAB(const CurveRow& row, const show::ShowState& state,
+CurveParameters CurveParametersAB(const CurveRow& row, const memory::ShowState& state,
                                   std::uint16_t q) {
   const auto phase = static_cast<std::int16_t>(q);
   CurveParameters parameters = CurveCentre(row, state, q);
@@ -138,7 +138,7 @@ CurveParameters CurveParametersAB(const CurveRow& row, const show::ShowState& st
   return parameters;
 }
 
-void DrawCurve(show::AreaView back, show::AreaView wave, const CurveRow& row, std::uint16_t q,
+void DrawCurve(memory::AreaView back, memory::AreaView wave, const CurveRow& row, std::uint16_t q,
                const CurveParameters& parameters) {
   const auto yPhase = static_cast<std::uint16_t>(row.yIndex == YIndex::PlusQ ? q : -q);
   const StampValues values = ExpandStamp(row.stamp);
@@ -156,23 +156,23 @@ void DrawCurve(show::AreaView back, show::AreaView wave, const CurveRow& row, st
   }
 }
 
-void LissajousDotsA(show::Arena& arena) {
+void LissajousDotsA(memory::Arena& arena) {
   CurvesAB(arena);
-  show::CopyBackBufferToScreen(arena);
+  memory::CopyBackBufferToScreen(arena);
 }
 
-void LissajousDotsB(show::Arena& arena) {
-  std::memcpy(arena.BackBuffer().data(), arena.SymbolImage().data(), show::kPictureBytes);
+void LissajousDotsB(memory::Arena& arena) {
+  std::memcpy(arena.BackBuffer().data(), arena.SymbolImage().data(), memory::kPictureBytes);
   CurvesAB(arena);
 }
 
-void LissajousDotsC(show::Arena& arena) {
+void LissajousDotsC(memory::Arena& arena) {
   Background(arena);
   CurvesCD(arena);
-  show::CopyBackBufferToScreen(arena);
+  memory::CopyBackBufferToScreen(arena);
 }
 
-void LissajousDotsD(show::Arena& arena) {
+void LissajousDotsD(memory::Arena& arena) {
   Background(arena);
   CurvesCD(arena);
 }

@@ -128,17 +128,17 @@ struct CurveParameters {
 };
 
 // The curve's centre (and, for CurveTableAB, its amplitudes) at curve phase q.
-CurveParameters CurveCentre(const CurveRow& row, const show::ShowState& state, std::uint16_t q);
-CurveParameters CurveParametersAB(const CurveRow& row, const show::ShowState& state,
+CurveParameters CurveCentre(const CurveRow& row, const memory::ShowState& state, std::uint16_t q);
+CurveParameters CurveParametersAB(const CurveRow& row, const memory::ShowState& state,
                                   std::uint16_t q);
 
 // The dot rule for c = 1,000 down to 1, stamping into `back`.
-void DrawCurve(show::AreaView back, show::AreaView wave, const CurveRow& row, std::uint16_t q,
+void DrawCurve(memory::AreaView back, memory::AreaView wave, const CurveRow& row, std::uint16_t q,
                const CurveParameters& parameters);
 
-void LissajousDotsA(show::Arena& arena);
-void LissajousDotsB(show::Arena& arena);
-void LissajousDotsC(show::Arena& arena);
-void LissajousDotsD(show::Arena& arena);
+void LissajousDotsA(memory::Arena& arena);
+void LissajousDotsB(memory::Arena& arena);
+void LissajousDotsC(memory::Arena& arena);
+void LissajousDotsD(memory::Arena& arena);
 
 }  // namespace effects

@@ -5,12 +5,12 @@
 namespace effects {
 namespace {
 
-constexpr int kRow = show::kPictureWidth;
+constexpr int kRow = memory::kPictureWidth;
 constexpr int kPull = 30;  // a shift of 0 reads 30 places before the pixel
 
 // One row y, right to left, with row counter r.
-void RippleRow(show::AreaView table, std::uint16_t phaseB, show::AreaView source,
-               show::AreaView dest, int y, int r) {
+void RippleRow(memory::AreaView table, std::uint16_t phaseB, memory::AreaView source,
+               memory::AreaView dest, int y, int r) {
   const auto rowIndex = static_cast<std::uint16_t>(r + phaseB);
   const std::uint8_t rowShift = table[rowIndex];
   const auto rowStart = static_cast<std::uint16_t>(kRow * y);
@@ -25,23 +25,23 @@ void RippleRow(show::AreaView table, std::uint16_t phaseB, show::AreaView source
 
 }  // namespace
 
-void RippleToScreen(show::Arena& arena) {
-  const show::AreaView source = arena.PictureArea(arena.state().sourcePicture);
+void RippleToScreen(memory::Arena& arena) {
+  const memory::AreaView source = arena.PictureArea(arena.state().sourcePicture);
   if (!source.valid()) return;  // the show never ripples "no picture"
-  show::AreaView screen = arena.VideoMemory();
+  memory::AreaView screen = arena.VideoMemory();
   const auto phaseB = static_cast<std::uint16_t>(arena.state().phaseB);
-  std::memset(&screen[kRow * (show::kPictureHeight - 1)], 0, kRow);
-  for (int y = show::kPictureHeight - 2; y >= 1; --y) {
+  std::memset(&screen[kRow * (memory::kPictureHeight - 1)], 0, kRow);
+  for (int y = memory::kPictureHeight - 2; y >= 1; --y) {
     RippleRow(arena.ModuleImage(), phaseB, source, screen, y, y);
   }
   std::memset(&screen[0], 0, kRow);
 }
 
-void RippleToBackBuffer(show::Arena& arena) {
-  const show::AreaView source = arena.PictureArea(arena.state().sourcePicture);
+void RippleToBackBuffer(memory::Arena& arena) {
+  const memory::AreaView source = arena.PictureArea(arena.state().sourcePicture);
   if (!source.valid()) return;
   const auto phaseB = static_cast<std::uint16_t>(arena.state().phaseB);
-  for (int y = show::kPictureHeight - 1; y >= 0; --y) {
+  for (int y = memory::kPictureHeight - 1; y >= 0; --y) {
     RippleRow(arena.ModuleImage(), phaseB, source, arena.BackBuffer(), y, y + 1);
   }
 }

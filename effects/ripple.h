@@ -17,11 +17,11 @@ namespace effects {
 
 // Rows 1..198 of VideoMemory with r = y; rows 0 and 199 set to 0. Reads source offsets
 // 290..63,713 only.
-void RippleToScreen(show::Arena& arena);
+void RippleToScreen(memory::Arena& arena);
 
 // All 200 rows of BackBuffer with r = y + 1 (one more than the screen's counter for the same
 // row). Reads 30 before offset 0 to 34 past 63,999 through the source's window. The source
 // must not be BackBuffer itself.
-void RippleToBackBuffer(show::Arena& arena);
+void RippleToBackBuffer(memory::Arena& arena);
 
 }  // namespace effects

@@ -7,7 +7,7 @@
 namespace effects {
 namespace {
 
-constexpr int kRow = show::kPictureWidth;
+constexpr int kRow = memory::kPictureWidth;
 
 // The shape of one warp; the two differ only in these numbers and in the lift.
 struct WarpShape {
@@ -28,8 +28,8 @@ constexpr WarpShape kWarpB{180, 320, 60799, 0, 6, -10, 0};
 // modulo 65,536, 320 × row, which continues the table's own formula, so the warp formula
 // source = 320 × (row + columnWave) + … holds for every row. (Rows past 300, which only a
 // WaveBuffer in byte form could ask for, take the same formula.)
-std::uint16_t RowOffset(const show::DataArea& data, int row) {
-  if (static_cast<unsigned>(row) < static_cast<unsigned>(show::kRowOffsetCount)) {
+std::uint16_t RowOffset(const memory::DataArea& data, int row) {
+  if (static_cast<unsigned>(row) < static_cast<unsigned>(memory::kRowOffsetCount)) {
     return data.RowOffsets[row];
   }
   return static_cast<std::uint16_t>(kRow * row);
@@ -47,9 +47,9 @@ struct WaveLift {
 
 // Every run restarts warpColumnPos at −2 × phaseA, so pixel n of every run reads the same
 // columnWave: read once per call, in the order the runs would read them.
-using ColumnWaves = std::array<std::int16_t, show::kPictureWidth>;
+using ColumnWaves = std::array<std::int16_t, memory::kPictureWidth>;
 
-std::uint16_t ReadColumnWaves(const show::AreaView wave, const WarpShape& shape,
+std::uint16_t ReadColumnWaves(const memory::AreaView wave, const WarpShape& shape,
                               std::int16_t phaseA, ColumnWaves& columnWaves) {
   auto columnPos = static_cast<std::uint16_t>(-2 * phaseA);
   for (int n = 0; n < shape.pixels; ++n) {
@@ -62,8 +62,8 @@ std::uint16_t ReadColumnWaves(const show::AreaView wave, const WarpShape& shape,
 // One run of pixels, right to left from `runStart`, with row counter m. The shape's numbers
 // are taken into locals: the byte stores could otherwise alias them.
 template <typename Lift>
-void WarpRun(const WarpShape& shape, const show::DataArea& data, const ColumnWaves& columnWaves,
-             int m, int rowWave, show::AreaView source, show::AreaView screen,
+void WarpRun(const WarpShape& shape, const memory::DataArea& data, const ColumnWaves& columnWaves,
+             int m, int rowWave, memory::AreaView source, memory::AreaView screen,
              std::uint16_t runStart) {
   const int pixels = shape.pixels;
   const int rowTerm = rowWave + pixels + shape.sourceShift;  // + c = rowTerm − n
@@ -76,8 +76,8 @@ void WarpRun(const WarpShape& shape, const show::DataArea& data, const ColumnWav
 }
 
 template <typename Lift>
-void Warp(show::Arena& arena, const WarpShape& shape) {
-  show::ShowState& state = arena.state();
+void Warp(memory::Arena& arena, const WarpShape& shape) {
+  memory::ShowState& state = arena.state();
   ColumnWaves columnWaves;
   const std::uint16_t columnPosAfterRun =
       ReadColumnWaves(arena.WaveBuffer(), shape, state.phaseA, columnWaves);
@@ -95,7 +95,7 @@ void Warp(show::Arena& arena, const WarpShape& shape) {
 
 }  // namespace
 
-void WarpToScreenA(show::Arena& arena) { Warp<NoLift>(arena, kWarpA); }
-void WarpToScreenB(show::Arena& arena) { Warp<WaveLift>(arena, kWarpB); }
+void WarpToScreenA(memory::Arena& arena) { Warp<NoLift>(arena, kWarpA); }
+void WarpToScreenB(memory::Arena& arena) { Warp<WaveLift>(arena, kWarpB); }
 
 }  // namespace effects

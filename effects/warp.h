@@ -18,7 +18,7 @@
 
 namespace effects {
 
-void WarpToScreenA(show::Arena& arena);
-void WarpToScreenB(show::Arena& arena);
+void WarpToScreenA(memory::Arena& arena);
+void WarpToScreenB(memory::Arena& arena);
 
 }  // namespace effects

@@ -5,54 +5,32 @@
 
 #include "gfx/glow.h"
 #include "gfx/glyphs.h"
+#include "memory/record_store.h"
 
 namespace gfx {
 namespace {
 
 constexpr int kCellRows = 32;
 
-// Reads records at textRecordCursor and moves the cursor past what it read.
-class RecordReader {
- public:
-  explicit RecordReader(show::DataArea& data) : data_(data) {}
-  std::uint8_t Byte() { return data_.recordStore[data_.textRecordCursor++]; }
-  std::uint16_t Word() {
-    const std::uint8_t low = Byte();
-    return static_cast<std::uint16_t>(low | (Byte() << 8));
-  }
-  std::span<const std::uint8_t> Text(std::uint8_t length) {
-    const auto text = data_.recordStore.subspan(data_.textRecordCursor, length);
-    data_.textRecordCursor = static_cast<std::uint16_t>(data_.textRecordCursor + length);
-    return text;
-  }
-
- private:
-  show::DataArea& data_;
-};
-
 std::uint16_t PictureOffset(int row, int column) {
-  return static_cast<std::uint16_t>(show::kPictureWidth * row + column);
+  return static_cast<std::uint16_t>(memory::kPictureWidth * row + column);
 }
 
 }  // namespace
 
-void DrawCaption(show::Arena& arena) {
-  RecordReader reader(arena.data);
-  const std::uint16_t x = reader.Word();
-  const std::uint16_t y = reader.Word();
-  const std::uint8_t length = reader.Byte();
-  const std::span<const std::uint8_t> text = reader.Text(length);
-  DrawText(arena.data, arena.BackBuffer(), PictureOffset(y, x), text);
-  const std::uint16_t bandEnd = PictureOffset(y + kCellRows, x + kCharacterAdvance * length);
+void DrawCaption(memory::Arena& arena) {
+  const memory::TextRecordView caption = NextRecord(arena.data, memory::RecordLayout::Positioned);
+  DrawText(arena.data, arena.BackBuffer(), PictureOffset(caption.y, caption.x), caption.text);
+  const std::uint16_t bandEnd = PictureOffset(
+      caption.y + kCellRows, caption.x + kCharacterAdvance * static_cast<int>(caption.text.size()));
   GlowPass(arena.BackBuffer(), bandEnd, kCaptionGlowCount, GlowDirection::Backward,
            arena.data.glowBias);
 }
 
-void DrawCreditLine(show::Arena& arena) {
+void DrawCreditLine(memory::Arena& arena) {
   const std::uint16_t origin = PictureOffset(arena.state().creditOffset, 0);
-  RecordReader reader(arena.data);
-  const std::uint8_t length = reader.Byte();
-  DrawText(arena.data, arena.SymbolImage(), origin, reader.Text(length));
+  const memory::TextRecordView line = NextRecord(arena.data, memory::RecordLayout::CreditLine);
+  DrawText(arena.data, arena.SymbolImage(), origin, line.text);
   GlowRows(arena, arena.SymbolImage(), origin);
 }
 

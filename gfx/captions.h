@@ -17,11 +17,11 @@ inline constexpr std::int32_t kCaptionGlowCount = 12800;  // 40 rows
 // offsets from E = 320(y + 32) + x + 16 × length: the pixel below the cells, one column right
 // of them. The band so covers row y + 32 up to that column, rows y − 7..y + 31 whole, and row
 // y − 8 from the column after it. A trailing space moves E, and so the band, 16 pixels right.
-void DrawCaption(show::Arena& arena);
+void DrawCaption(memory::Arena& arena);
 
 // Draws the credit line at the cursor into SymbolImage at row creditOffset, column 0, then
 // GlowRows over its 32 rows. At row 0 the first row's upper neighbours are the window's last
 // row (offsets 65,216..65,535) and offset 0's left neighbour is 65,535: the window rule.
-void DrawCreditLine(show::Arena& arena);
+void DrawCreditLine(memory::Arena& arena);
 
 }  // namespace gfx

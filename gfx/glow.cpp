@@ -3,9 +3,9 @@
 namespace gfx {
 namespace {
 
-constexpr std::uint16_t kRow = show::kPictureWidth;
+constexpr std::uint16_t kRow = memory::kPictureWidth;
 
-std::uint8_t GlowPixel(show::AreaView area, std::uint16_t p, int glowBias) {
+std::uint8_t GlowPixel(memory::AreaView area, std::uint16_t p, int glowBias) {
   const int sum =
       area[static_cast<std::uint16_t>(p + kRow)] + area[static_cast<std::uint16_t>(p - 1)] +
       area[static_cast<std::uint16_t>(p + 1)] + area[static_cast<std::uint16_t>(p - kRow)];
@@ -15,7 +15,7 @@ std::uint8_t GlowPixel(show::AreaView area, std::uint16_t p, int glowBias) {
 
 }  // namespace
 
-void GlowPass(show::AreaView area, std::uint16_t firstOffset, std::int32_t count,
+void GlowPass(memory::AreaView area, std::uint16_t firstOffset, std::int32_t count,
               GlowDirection direction, std::uint16_t glowBias) {
   const auto step = static_cast<std::uint16_t>(static_cast<int>(direction));
   std::uint16_t p = firstOffset;
@@ -25,16 +25,16 @@ void GlowPass(show::AreaView area, std::uint16_t firstOffset, std::int32_t count
   }
 }
 
-void GlowRows(show::Arena& arena, show::AreaView area, std::uint16_t firstOffset) {
+void GlowRows(memory::Arena& arena, memory::AreaView area, std::uint16_t firstOffset) {
   GlowPass(area, firstOffset, kGlowRowsCount, GlowDirection::Forward, arena.data.glowBias);
 }
 
-void SoftenBackBuffer(show::Arena& arena) {
+void SoftenBackBuffer(memory::Arena& arena) {
   GlowPass(arena.BackBuffer(), 0, kSoftenCount, GlowDirection::Forward, arena.data.glowBias);
 }
 
-void FillSymbolBand(show::Arena& arena) {
-  show::AreaView symbol = arena.SymbolImage();
+void FillSymbolBand(memory::Arena& arena) {
+  memory::AreaView symbol = arena.SymbolImage();
   std::uint16_t p = kSymbolBandFirst;
   for (std::int32_t i = 0; i < kSymbolBandCount; ++i) {
     symbol[p] = kSymbolBandValue;

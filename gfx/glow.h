@@ -25,19 +25,19 @@ inline constexpr std::int32_t kSymbolBandCount = 10000;
 inline constexpr std::uint8_t kSymbolBandValue = 64;
 
 // `count` offsets from `firstOffset`, stepping by +1 or −1 modulo 65,536.
-void GlowPass(show::AreaView area, std::uint16_t firstOffset, std::int32_t count,
+void GlowPass(memory::AreaView area, std::uint16_t firstOffset, std::int32_t count,
               GlowDirection direction, std::uint16_t glowBias);
 
 // Forward over the 32 rows' worth of offsets from `firstOffset` (a credit line's band).
-void GlowRows(show::Arena& arena, show::AreaView area, std::uint16_t firstOffset);
+void GlowRows(memory::Arena& arena, memory::AreaView area, std::uint16_t firstOffset);
 
 // Forward over BackBuffer from offset 0 for 81,600 offsets: past the end of the 65,536-byte
 // window the pass goes on from offset 0, so offsets 0..16,063 are filtered a second time, over
 // their already filtered values. The logo's top rows 27..49 are so softened twice; intended.
-void SoftenBackBuffer(show::Arena& arena);
+void SoftenBackBuffer(memory::Arena& arena);
 
 // Sets the 10,000 offsets of SymbolImage from 60,000 (wrapping: 60,000..65,535 and 0..4,463)
 // to 64: a band across the trefoil's bottom rows plus its top 4,464 bytes.
-void FillSymbolBand(show::Arena& arena);
+void FillSymbolBand(memory::Arena& arena);
 
 }  // namespace gfx

@@ -20,13 +20,13 @@ inline constexpr int kCharacterAdvance = 16;
 
 // Fills GlyphBitmaps from the BIOS 8×8 font (int 10h, AX = 1130h, BH = 03h: characters 0..127,
 // then 128..255 in the 1,024 bytes that follow).
-void ExpandFont(show::Arena& arena, platform::Pc& pc);
-void ExpandFontBytes(show::DataArea& data, std::span<const std::uint8_t, kFontBytes> font);
+void ExpandFont(memory::Arena& arena, platform::Pc& pc);
+void ExpandFontBytes(memory::DataArea& data, std::span<const std::uint8_t, kFontBytes> font);
 
 // Draws `text` into `area` with its top-left pixel at offset `origin`; offsets wrap at 65,536.
 // A glyph pixel of 0 leaves the area as it is, so the picture shows between the strokes; a
 // space draws nothing and still advances the next character by 16 pixels.
-void DrawText(const show::DataArea& data, show::AreaView area, std::uint16_t origin,
+void DrawText(const memory::DataArea& data, memory::AreaView area, std::uint16_t origin,
               std::span<const std::uint8_t> text);
 
 }  // namespace gfx

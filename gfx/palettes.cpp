@@ -50,7 +50,7 @@ void SetRampPalette(platform::Io& io, const RampColours& colours) {
   }
 }
 
-void LoadStored(show::Arena& arena, platform::Io& io, show::StoredPalette which) {
+void LoadStored(memory::Arena& arena, platform::Io& io, memory::StoredPalette which) {
   LoadPalette(io, arena.data.storedPalettes[static_cast<int>(which)]);
 }
 
@@ -74,31 +74,31 @@ void SetDoubleGreyPalette(platform::Io& io) {
   for (int n = 128; n <= 254; ++n) WriteGrey(io, kFull);
 }
 
-void LoadPalette(platform::Io& io, const show::PaletteTable& table) {
+void LoadPalette(platform::Io& io, const memory::PaletteTable& table) {
   io.Out8(kDacWriteIndex, 0);
   for (const std::uint8_t component : table) io.Out8(kDacData, component);
 }
 
-void LoadPicturePalette(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::PicturePalette);
+void LoadPicturePalette(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::PicturePalette);
 }
-void LoadStoredPalette1(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::StoredPalette1);
+void LoadStoredPalette1(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::StoredPalette1);
 }
-void LoadStoredPalette2(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::StoredPalette2);
+void LoadStoredPalette2(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::StoredPalette2);
 }
-void LoadStoredPalette3(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::StoredPalette3);
+void LoadStoredPalette3(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::StoredPalette3);
 }
-void LoadStoredPalette4(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::StoredPalette4);
+void LoadStoredPalette4(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::StoredPalette4);
 }
-void LoadStoredPalette5(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::StoredPalette5);
+void LoadStoredPalette5(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::StoredPalette5);
 }
-void LoadStoredPalette6(show::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, show::StoredPalette::StoredPalette6);
+void LoadStoredPalette6(memory::Arena& arena, platform::Io& io) {
+  LoadStored(arena, io, memory::StoredPalette::StoredPalette6);
 }
 
 void SetRampPaletteA(platform::Io& io) { SetRampPalette(io, kRampA); }

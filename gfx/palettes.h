@@ -26,14 +26,14 @@ void SetDoubleGreyPalette(platform::Io& io);
 
 // Entries 0..255 from the table's 768 bytes, in order: a plain copy, loaded every frame in the
 // ripple scenes.
-void LoadPalette(platform::Io& io, const show::PaletteTable& table);
-void LoadPicturePalette(show::Arena& arena, platform::Io& io);
-void LoadStoredPalette1(show::Arena& arena, platform::Io& io);
-void LoadStoredPalette2(show::Arena& arena, platform::Io& io);
-void LoadStoredPalette3(show::Arena& arena, platform::Io& io);
-void LoadStoredPalette4(show::Arena& arena, platform::Io& io);
-void LoadStoredPalette5(show::Arena& arena, platform::Io& io);
-void LoadStoredPalette6(show::Arena& arena, platform::Io& io);
+void LoadPalette(platform::Io& io, const memory::PaletteTable& table);
+void LoadPicturePalette(memory::Arena& arena, platform::Io& io);
+void LoadStoredPalette1(memory::Arena& arena, platform::Io& io);
+void LoadStoredPalette2(memory::Arena& arena, platform::Io& io);
+void LoadStoredPalette3(memory::Arena& arena, platform::Io& io);
+void LoadStoredPalette4(memory::Arena& arena, platform::Io& io);
+void LoadStoredPalette5(memory::Arena& arena, platform::Io& io);
+void LoadStoredPalette6(memory::Arena& arena, platform::Io& io);
 
 // Four bands of 64 entries, each an exact linear ramp between two colours whose components
 // are 0 or 63 (so every component is j, 63 − j, 0 or 63 at position j of the band).

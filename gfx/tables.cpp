@@ -26,16 +26,16 @@ long double BackwardPhase(int k) { return static_cast<std::int16_t>(65535 - k); 
 
 }  // namespace
 
-void BuildRowOffsets(show::Arena& arena) {
+void BuildRowOffsets(memory::Arena& arena) {
   // Rows 205..300 wrap (row 205 is 64): the offset that 16-bit address arithmetic reaches.
-  for (int y = 0; y < show::kRowOffsetCount; ++y) {
-    arena.data.RowOffsets[y] = static_cast<std::uint16_t>(y * show::kPictureWidth);
+  for (int y = 0; y < memory::kRowOffsetCount; ++y) {
+    arena.data.RowOffsets[y] = static_cast<std::uint16_t>(y * memory::kPictureWidth);
   }
 }
 
-void BuildSineBytes(show::Arena& arena) {
-  show::ShowState& state = arena.state();
-  show::AreaView wave = arena.WaveBuffer();
+void BuildSineBytes(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
+  memory::AreaView wave = arena.WaveBuffer();
   for (int k = 0; k < kSineByteEntries; ++k) {
     const long double x = std::sin(BackwardPhase(k) / 50.0f) * 100.0f;
     state.scratchInt = static_cast<std::int16_t>(RoundHalfEven(x));
@@ -43,9 +43,9 @@ void BuildSineBytes(show::Arena& arena) {
   }
 }
 
-void BuildSineWords(show::Arena& arena) {
-  show::ShowState& state = arena.state();
-  show::AreaView wave = arena.WaveBuffer();
+void BuildSineWords(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
+  memory::AreaView wave = arena.WaveBuffer();
   for (int k = 0; k < kSineWordEntries; ++k) {
     const long double v = 32767 - k;
     const long double x = std::sin(v / kWordDivisor) * kWordAmplitude;
@@ -56,9 +56,9 @@ void BuildSineWords(show::Arena& arena) {
   }
 }
 
-void BuildRippleTable(show::Arena& arena) {
-  show::ShowState& state = arena.state();
-  show::AreaView table = arena.ModuleImage();
+void BuildRippleTable(memory::Arena& arena) {
+  memory::ShowState& state = arena.state();
+  memory::AreaView table = arena.ModuleImage();
   for (int k = 0; k < kRippleEntries; ++k) {
     const long double x = (std::sin(BackwardPhase(k) / 30.0f) + 1) * 16.0f;
     state.scratchInt = static_cast<std::int16_t>(RoundHalfEven(x));

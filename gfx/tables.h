@@ -16,15 +16,15 @@
 
 namespace gfx {
 
-void BuildRowOffsets(show::Arena& arena);
-void BuildSineBytes(show::Arena& arena);
-void BuildSineWords(show::Arena& arena);
+void BuildRowOffsets(memory::Arena& arena);
+void BuildSineBytes(memory::Arena& arena);
+void BuildSineWords(memory::Arena& arena);
 // Overwrites the module's bytes: only after the player has read the module.
-void BuildRippleTable(show::Arena& arena);
+void BuildRippleTable(memory::Arena& arena);
 
 // The word of the word form at byte offset `offset` (little-endian; the second byte's offset
 // wraps at 65,536 like any other).
-inline std::int16_t WaveWord(show::AreaView wave, std::uint16_t offset) {
+inline std::int16_t WaveWord(memory::AreaView wave, std::uint16_t offset) {
   const auto high = static_cast<std::uint16_t>(offset + 1);
   return static_cast<std::int16_t>(wave[offset] | (wave[high] << 8));
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace show {
+namespace memory {
 
 Arena::Arena() : bytes_(kAreaBytes, 0), ownVideo_(kWindowBytes, 0), video_(ownVideo_.data()) {}
 
@@ -29,4 +29,4 @@ void CopyBackBufferToScreen(Arena& arena) {
   std::memcpy(arena.VideoMemory().data(), arena.BackBuffer().data(), kPictureBytes);
 }
 
-}  // namespace show
+}  // namespace memory

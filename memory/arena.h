@@ -19,7 +19,7 @@
 
 #include "memory/show_state.h"
 
-namespace show {
+namespace memory {
 
 inline constexpr std::size_t kWindowBytes = 65536;
 inline constexpr std::size_t kDataAreaBytes = 26160;
@@ -88,4 +88,4 @@ void ClearBackBuffer(Arena& arena);         // all 65,536 bytes of BackBuffer to
 void ClearSymbolImage(Arena& arena);        // all 65,536 bytes of SymbolImage to 0
 void CopyBackBufferToScreen(Arena& arena);  // BackBuffer 0..63,999 to VideoMemory 0..63,999
 
-}  // namespace show
+}  // namespace memory

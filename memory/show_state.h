@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-namespace show {
+namespace memory {
 
 struct Point {
   std::int16_t x = 0;
@@ -91,4 +91,4 @@ struct DataArea {
   std::uint16_t textRecordCursor = 0;  // byte offset into recordStore
 };
 
-}  // namespace show
+}  // namespace memory

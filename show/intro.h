@@ -7,7 +7,7 @@
 #include "memory/arena.h"
 #include "platform/pc.h"
 #include "player/player.h"
-#include "show/record_store.h"
+#include "memory/record_store.h"
 
 namespace show {
 
@@ -20,14 +20,14 @@ struct Intro {
   [[noreturn]] void ShutdownPath();  // text mode, music off, closing page, end
 
   platform::Pc& pc;
-  Arena arena;
+  memory::Arena arena;
   player::Player player;
-  RecordMarks marks;
+  memory::RecordMarks marks;
   std::uint16_t programSegment = 0;  // kept from entry for StartMusic
 };
 
 // Fill the areas and the data area with what the program image stores: the pictures, the
 // module, the stored palettes and the record store.
-void LoadProgramImage(Arena& arena);
+void LoadProgramImage(memory::Arena& arena);
 
 }  // namespace show

@@ -30,7 +30,7 @@ constexpr std::uint32_t kClosingPause = 0x00320000;   // CX:DX = 0032h:0000h, 3,
 Intro::Intro(platform::Pc& machine) : pc(machine), player(machine) {
   LoadProgramImage(arena);
   arena.BindVideoMemory(pc.VideoMemory());
-  const auto found = FindRecordMarks(arena.data.recordStore);
+  const auto found = memory::FindRecordMarks(arena.data.recordStore);
   if (!found) {
     // The build checks the record store; an image without it cannot run.
     std::fputs("trefoil: the program image holds no valid text records\n", stderr);
@@ -44,7 +44,7 @@ void Intro::StartUp() {
   gfx::ExpandFont(arena, pc);  // first, while DOS's text mode is still on
   ClearTextScreen(pc.TextMemory());
   arena.data.textRecordCursor = marks.prologuePage;
-  for (int i = 0; i < kProloguePageRecords; ++i) PrintTextRecord(arena.data, pc.TextMemory());
+  for (int i = 0; i < memory::kProloguePageRecords; ++i) PrintTextRecord(arena.data, pc.TextMemory());
   pc.bios().Wait(kProloguePause);  // a failing wait is ignored: the program goes on
   pc.bios().SetVideoMode(platform::kGraphicsMode);
   gfx::BuildSineWords(arena);
@@ -52,7 +52,7 @@ void Intro::StartUp() {
   gfx::SetGreyWhitePalette(pc);
   player.StartMusic(programSegment, arena.ModuleImage().data());
   WaitRowMultiple16(pc, player);
-  ClearScreen(arena);
+  memory::ClearScreen(arena);
   gfx::SoftenBackBuffer(arena);
   gfx::BuildRippleTable(arena);  // over the module, which the player has taken out
 }
@@ -65,7 +65,7 @@ void Intro::ShutdownPath() {
   player.StopPlaying();
   player.FreePatterns();  // after StopPlaying: the interrupt reads the patterns until then
   ClearTextScreen(pc.TextMemory());
-  for (int i = 0; i < kClosingPageRecords; ++i) PrintTextRecord(arena.data, pc.TextMemory());
+  for (int i = 0; i < memory::kClosingPageRecords; ++i) PrintTextRecord(arena.data, pc.TextMemory());
   pc.bios().Wait(kClosingPause);
   ExitToDos(pc);
 }

@@ -1,5 +1,7 @@
 #include "show/text_pages.h"
 
+#include "memory/record_store.h"
+
 namespace show {
 
 namespace {
@@ -13,15 +15,11 @@ void ClearTextScreen(std::uint8_t* textMemory) {
   }
 }
 
-void PrintTextRecord(DataArea& data, std::uint8_t* textMemory) {
-  const std::uint8_t* record = data.recordStore.data() + data.textRecordCursor;
-  const int x = record[0] | (record[1] << 8);
-  const int y = record[2] | (record[3] << 8);
-  const int length = record[4];
+void PrintTextRecord(memory::DataArea& data, std::uint8_t* textMemory) {
+  const memory::TextRecordView record = NextRecord(data, memory::RecordLayout::Positioned);
   // Every record of the store lies inside the page; the cell index stays within it.
-  int cell = y * 80 + x;
-  for (int i = 0; i < length; ++i, ++cell) textMemory[(cell % kTextCells) * 2] = record[5 + i];
-  data.textRecordCursor = static_cast<std::uint16_t>(data.textRecordCursor + 5 + length);
+  int cell = record.y * 80 + record.x;
+  for (const std::uint8_t c : record.text) textMemory[(cell++ % kTextCells) * 2] = c;
 }
 
 }  // namespace show

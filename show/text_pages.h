@@ -15,6 +15,6 @@ void ClearTextScreen(std::uint8_t* textMemory);
 // Copies the characters of the TextRecord at textRecordCursor into consecutive cells from
 // (x, y) on, leaving the attributes alone; a record that runs past column 79 goes on at the
 // start of the next row. Leaves the cursor just behind the record.
-void PrintTextRecord(DataArea& data, std::uint8_t* textMemory);
+void PrintTextRecord(memory::DataArea& data, std::uint8_t* textMemory);
 
 }  // namespace show

@@ -45,7 +45,7 @@ void WarpFrame(Intro& in, std::int16_t phaseStep) {
 void Scene1Frame(Intro& in) { WarpFrame(in, 20); }
 
 void Scene2Start(Intro& in) {
-  ClearBackBuffer(in.arena);
+  memory::ClearBackBuffer(in.arena);
   gfx::DrawCaption(in.arena);  // "PRESENTS:"
   gfx::LoadStoredPalette1(in.arena, in.pc);
 }
@@ -53,14 +53,14 @@ void Scene2Frame(Intro& in) { WarpFrame(in, 30); }
 
 void Scene3Start(Intro& in) {
   gfx::SetDoubleGreyPalette(in.pc);
-  ClearBackBuffer(in.arena);
-  in.arena.state().sourcePicture = Picture::PortraitImage;
+  memory::ClearBackBuffer(in.arena);
+  in.arena.state().sourcePicture = memory::Picture::PortraitImage;
   effects::RippleToBackBuffer(in.arena);  // with phaseB still at its initial 0
   gfx::DrawCaption(in.arena);             // "VESSMARLOWE" over the rippled portrait
 }
 
 void Scene3Frame(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   SetZoomRectangle(s);
   WaitRetrace(in.pc);
   effects::BlitZoomed(in.arena);
@@ -68,8 +68,8 @@ void Scene3Frame(Intro& in) {
 }
 
 void DotTrailsFrame(Intro& in) {
-  ShowState& s = in.arena.state();
-  ClearBackBuffer(in.arena);
+  memory::ShowState& s = in.arena.state();
+  memory::ClearBackBuffer(in.arena);
   WaitRetrace(in.pc);
   effects::LissajousDotsA(in.arena);
   s.phaseA = static_cast<std::int16_t>(s.phaseA + 2);
@@ -87,14 +87,14 @@ void Scene5Start(Intro& in) { gfx::SetRampPaletteA(in.pc); }
 
 template <int kBeatBit, Step kIfSet, Step kIfClear, bool kPictureChoice>
 void RippleBeatFrame(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   WaitRetrace(in.pc);
   effects::RippleToScreen(in.arena);
   const std::uint16_t row = in.player.patternRow();
   (row & (1u << kBeatBit)) != 0 ? kIfSet(in) : kIfClear(in);
   if (kPictureChoice) {
     s.sourcePicture =
-        (in.player.patternRow() & 16) != 0 ? Picture::SymbolImage : Picture::PortraitImage;
+        (in.player.patternRow() & 16) != 0 ? memory::Picture::SymbolImage : memory::Picture::PortraitImage;
   }
   s.phaseB = static_cast<std::int16_t>(s.phaseB + 3);
 }
@@ -109,14 +109,14 @@ void RampC(Intro& in) { gfx::SetRampPaletteC(in.pc); }
 
 void Scene6Start(Intro& in) {
   gfx::LoadPicturePalette(in.arena, in.pc);
-  in.arena.state().sourcePicture = Picture::PortraitImage;
+  in.arena.state().sourcePicture = memory::Picture::PortraitImage;
 }
-void Scene7Start(Intro& in) { in.arena.state().sourcePicture = Picture::PortraitImage; }
+void Scene7Start(Intro& in) { in.arena.state().sourcePicture = memory::Picture::PortraitImage; }
 
 // ---- Scenes 12 and 13: dot trails under the ripple ----------------------------------------
 
 void RippledDotsFrame(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   WaitRetrace(in.pc);
   effects::LissajousDotsB(in.arena);
   effects::RippleToScreen(in.arena);
@@ -126,22 +126,22 @@ void RippledDotsFrame(Intro& in) {
 
 void Scene12Start(Intro& in) {
   gfx::SetRampPaletteB(in.pc);
-  in.arena.state().sourcePicture = Picture::BackBuffer;
+  in.arena.state().sourcePicture = memory::Picture::BackBuffer;
 }
 void Scene13Start(Intro& in) {
   gfx::SetRampPaletteC(in.pc);
-  in.arena.state().sourcePicture = Picture::BackBuffer;
+  in.arena.state().sourcePicture = memory::Picture::BackBuffer;
 }
 
 // ---- Scenes 14 to 17: orbiting dots over the trefoil, then through the brightness warp -----
 
 void ChooseOrbitBackground(Intro& in) {
   in.arena.state().sourcePicture =
-      (in.player.patternRow() & 8) != 0 ? Picture::None : Picture::SymbolImage;
+      (in.player.patternRow() & 8) != 0 ? memory::Picture::None : memory::Picture::SymbolImage;
 }
 
 void OrbitFrame(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   WaitRetrace(in.pc);
   effects::LissajousDotsC(in.arena);
   s.phaseA = static_cast<std::int16_t>(s.phaseA + 6);
@@ -150,15 +150,15 @@ void OrbitFrame(Intro& in) {
 }
 
 void Scene14Start(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   gfx::LoadStoredPalette2(in.arena, in.pc);
-  for (Point& anchor : s.anchors) anchor = {159, 99};
-  s.sourcePicture = Picture::SymbolImage;
+  for (memory::Point& anchor : s.anchors) anchor = {159, 99};
+  s.sourcePicture = memory::Picture::SymbolImage;
 }
 void Scene15Start(Intro& in) { gfx::LoadStoredPalette1(in.arena, in.pc); }
 
 void BrightWarpFrame(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   effects::LissajousDotsD(in.arena);
   WaitRetrace(in.pc);
   effects::WarpToScreenB(in.arena);
@@ -171,16 +171,16 @@ void Scene16Start(Intro& in) {
   gfx::FillSymbolBand(in.arena);
   gfx::BuildSineWords(in.arena);
   gfx::SetRampPaletteB(in.pc);
-  ClearScreen(in.arena);
+  memory::ClearScreen(in.arena);
 }
 void Scene17Start(Intro& in) { gfx::SetRampPaletteA(in.pc); }
 
 // ---- Scene 18: the credit roll --------------------------------------------------------------
 
 void Scene18Start(Intro& in) {
-  ShowState& s = in.arena.state();
+  memory::ShowState& s = in.arena.state();
   gfx::BuildSineBytes(in.arena);
-  ClearSymbolImage(in.arena);
+  memory::ClearSymbolImage(in.arena);
   s.creditOffset = 0;
   gfx::DrawCreditLine(in.arena);
   for (int line = 1; line < 6; ++line) {
@@ -192,17 +192,17 @@ void Scene18Start(Intro& in) {
 }
 
 void Scene18Frame(Intro& in) {
-  ShowState& s = in.arena.state();
-  ClearBackBuffer(in.arena);
+  memory::ShowState& s = in.arena.state();
+  memory::ClearBackBuffer(in.arena);
   s.phaseA = static_cast<std::int16_t>(s.phaseA + 2);
   s.phaseB = static_cast<std::int16_t>(s.phaseB + 2);
   SetPortraitRectangle(s);
   effects::BlitZoomedFrom(in.arena);
   SetStripRectangle(s);
-  if (s.creditOffset <= kLastStripOffset) effects::BlitZoomedStrip(in.arena, Picture::SymbolImage);
+  if (s.creditOffset <= kLastStripOffset) effects::BlitZoomedStrip(in.arena, memory::Picture::SymbolImage);
   effects::LissajousDotsA(in.arena);
   WaitRetrace(in.pc);
-  CopyBackBufferToScreen(in.arena);
+  memory::CopyBackBufferToScreen(in.arena);
 }
 
 void Scene18AfterEscTest(Intro& in) { StepCreditRoll(in.arena.state(), in.player.patternRow()); }
@@ -213,20 +213,20 @@ void Scene19Start(Intro& in) {
   in.arena.data.textRecordCursor = in.marks.closingCaptions;
   gfx::BuildSineWords(in.arena);
   gfx::SetRampPaletteC(in.pc);
-  ClearBackBuffer(in.arena);
-  ClearScreen(in.arena);
+  memory::ClearBackBuffer(in.arena);
+  memory::ClearScreen(in.arena);
   for (int i = 0; i < 3; ++i) gfx::DrawCaption(in.arena);
 }
 
 void Scene20Start(Intro& in) {
   gfx::SetRampPaletteC(in.pc);
-  ClearBackBuffer(in.arena);
+  memory::ClearBackBuffer(in.arena);
   for (int i = 0; i < 3; ++i) gfx::DrawCaption(in.arena);
 }
 
 void Scene21Start(Intro& in) {
   gfx::SetRampPaletteD(in.pc);
-  ClearBackBuffer(in.arena);
+  memory::ClearBackBuffer(in.arena);
   gfx::DrawCaption(in.arena);
 }
 
@@ -284,7 +284,7 @@ void Intro::ShowTimeline() {
 void Intro::FadeOut() {
   pc.Note(platform::EventKind::Fade, {{platform::EventField::SongPosition, player.songPosition()},
                                       {platform::EventField::PatternRow, player.patternRow()}});
-  ShowState& s = arena.state();
+  memory::ShowState& s = arena.state();
   s.fadeSteps = kFadeSteps;
   do {
     for (int i = 0; i < kFadeRetraceWaits; ++i) WaitRetrace(pc);

@@ -14,7 +14,7 @@ std::int16_t Swing(gfx::Trig f, std::int16_t phase, float divisor, float amplitu
 
 }  // namespace
 
-void SetZoomRectangle(ShowState& s) {
+void SetZoomRectangle(memory::ShowState& s) {
   s.zoomInset = Swing(gfx::Trig::Sine, s.phaseA, 10.5f, 30.0f);
   s.viewLeft = s.zoomInset;
   s.viewTop = s.zoomInset;
@@ -22,14 +22,14 @@ void SetZoomRectangle(ShowState& s) {
   s.viewBottom = static_cast<std::int16_t>(200 - s.zoomInset);
 }
 
-void GlideAnchors(ShowState& s) {
+void GlideAnchors(memory::ShowState& s) {
   if (s.anchors[0].x != 159) s.anchors[0].x = Add(s.anchors[0].x, -1);
   if (s.anchors[1].y != 99) s.anchors[1].y = Add(s.anchors[1].y, -1);
   if (s.anchors[2].x != 159) s.anchors[2].x = Add(s.anchors[2].x, 1);
   if (s.anchors[3].y != 99) s.anchors[3].y = Add(s.anchors[3].y, 1);
 }
 
-void StepOrbits(ShowState& s) {
+void StepOrbits(memory::ShowState& s) {
   for (int i = 0; i < 6; ++i) {
     const int next = s.orbitPhases[i] + kOrbitSteps[i];
     // Back to exactly 0, not to the remainder.
@@ -37,7 +37,7 @@ void StepOrbits(ShowState& s) {
   }
 }
 
-void SetPortraitRectangle(ShowState& s) {
+void SetPortraitRectangle(memory::ShowState& s) {
   // Each edge goes through scratchInt, the one float-to-integer conversion at a time.
   s.scratchInt = Swing(gfx::Trig::Sine, s.phaseB, 15.0f, 16.0f);
   s.viewLeft = Add(68, s.scratchInt);
@@ -51,7 +51,7 @@ void SetPortraitRectangle(ShowState& s) {
   s.viewHeight = 198;
 }
 
-void SetStripRectangle(ShowState& s) {
+void SetStripRectangle(memory::ShowState& s) {
   s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseB, 8.0f, 20.0f);
   s.viewLeft = Add(8, s.scratchInt);
   s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseB, 9.1762f, 20.0f);
@@ -64,7 +64,7 @@ void SetStripRectangle(ShowState& s) {
   s.viewHeight = 31;
 }
 
-void StepCreditRoll(ShowState& s, std::uint16_t patternRow) {
+void StepCreditRoll(memory::ShowState& s, std::uint16_t patternRow) {
   const bool onMultiple = patternRow % 32 == 0;
   if (s.creditLatch == 1) {
     if (!onMultiple) s.creditLatch = 0;
@@ -74,7 +74,7 @@ void StepCreditRoll(ShowState& s, std::uint16_t patternRow) {
   }
 }
 
-void FadeStep(platform::Io& io, ShowState& s) {
+void FadeStep(platform::Io& io, memory::ShowState& s) {
   for (int i = 255; i >= 0; --i) {
     io.Out8(0x3C7, static_cast<std::uint8_t>(i));
     for (std::uint8_t& c : s.fadeColour) c = io.In8(0x3C9);

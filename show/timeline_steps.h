@@ -18,26 +18,26 @@ inline constexpr std::int16_t kOrbitSteps[6] = {20, 30, 40, 10, 50, 25};
 
 // zoomInset = (sin(phaseA / 10.5) + 1) × 30, rounded to nearest, ties to even (0..60); the
 // view rectangle is inset by it on every side of the 320×200 picture.
-void SetZoomRectangle(ShowState& s);
+void SetZoomRectangle(memory::ShowState& s);
 
 // One frame of the anchor glide toward (159, 99): four single steps, each on one coordinate.
-void GlideAnchors(ShowState& s);
+void GlideAnchors(memory::ShowState& s);
 
 // One orbit step: each phase advances by its step and starts again at exactly 0 once it
 // reaches 2000.
-void StepOrbits(ShowState& s);
+void StepOrbits(memory::ShowState& s);
 
 // The credit scene's two rectangles: the portrait's (following phaseB) and the strip's (its
 // right edge following phaseA, the rest phaseB), with their source sizes.
-void SetPortraitRectangle(ShowState& s);
-void SetStripRectangle(ShowState& s);
+void SetPortraitRectangle(memory::ShowState& s);
+void SetStripRectangle(memory::ShowState& s);
 
 // The roll steps once each time the low five bits of patternRow are 0, however many frames
 // see that row; the latch opens again when the row moves on.
-void StepCreditRoll(ShowState& s, std::uint16_t patternRow);
+void StepCreditRoll(memory::ShowState& s, std::uint16_t patternRow);
 
 // One fade step: every DAC entry, 255 down to 0, read back through 3C7h/3C9h, each of its
 // components that is not 0 lowered by 1, written back through 3C8h/3C9h.
-void FadeStep(platform::Io& io, ShowState& s);
+void FadeStep(platform::Io& io, memory::ShowState& s);
 
 }  // namespace show

@@ -11,7 +11,7 @@
 #include "assets/assets.h"
 #include "platform/bios_font.h"
 #include "platform/text_font.h"
-#include "show/record_store.h"
+#include "memory/record_store.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST(Fonts, LineDrawingCharactersJoinTheirNeighbours) {
 template <typename Visit>
 void ForEachRecord(Visit visit) {
   const auto store = assets::RecordStore();
-  const auto marks = show::FindRecordMarks(store);
+  const auto marks = memory::FindRecordMarks(store);
   ASSERT_TRUE(marks.has_value());
   for (std::size_t at = 0; at < store.size();) {
     const bool page = at < marks->openingCaptions || at >= marks->closingPage;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "show/record_store.h"
+#include "memory/record_store.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::string Padded(const std::string& text, std::size_t length) {
 }
 
 TEST(RecordStore, GroupsLieWhereTheProgramLooksForThem) {
-  const auto marks = show::FindRecordMarks(assets::RecordStore());
+  const auto marks = memory::FindRecordMarks(assets::RecordStore());
   ASSERT_TRUE(marks.has_value());
   EXPECT_EQ(marks->end, assets::RecordStore().size());
   ReadStore();

@@ -16,8 +16,8 @@
 namespace {
 
 // An arena as the show holds it: tables built, pictures of busy content.
-std::unique_ptr<show::Arena> MakeArena() {
-  auto arena = std::make_unique<show::Arena>();
+std::unique_ptr<memory::Arena> MakeArena() {
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildRowOffsets(*arena);
   gfx::BuildRippleTable(*arena);
   for (int i = 0; i < 64000; ++i) {
@@ -32,7 +32,7 @@ std::unique_ptr<show::Arena> MakeArena() {
 void BM_Copy64000(benchmark::State& state) {
   auto arena = MakeArena();
   for (auto _ : state) {
-    show::CopyBackBufferToScreen(*arena);
+    memory::CopyBackBufferToScreen(*arena);
     benchmark::DoNotOptimize(arena->VideoMemory().data());
     benchmark::ClobberMemory();
   }
@@ -40,7 +40,7 @@ void BM_Copy64000(benchmark::State& state) {
 BENCHMARK(BM_Copy64000)->Name("Copy64000");
 
 // An effect timed per call on an arena that `Setup` has prepared.
-template <void (*Setup)(show::Arena&), void (*Effect)(show::Arena&)>
+template <void (*Setup)(memory::Arena&), void (*Effect)(memory::Arena&)>
 void BM_Effect(benchmark::State& state) {
   auto arena = MakeArena();
   Setup(*arena);
@@ -51,57 +51,57 @@ void BM_Effect(benchmark::State& state) {
   }
 }
 
-void ZoomInset25(show::Arena& arena) {
-  show::ShowState& s = arena.state();
+void ZoomInset25(memory::Arena& arena) {
+  memory::ShowState& s = arena.state();
   s.viewLeft = s.viewTop = 25;
   s.viewRight = 295;
   s.viewBottom = 175;
 }
 
-void PortraitRectangle(show::Arena& arena) {
-  show::ShowState& s = arena.state();
+void PortraitRectangle(memory::Arena& arena) {
+  memory::ShowState& s = arena.state();
   s.viewLeft = 80, s.viewTop = 20, s.viewRight = 220, s.viewBottom = 160;
   s.viewWidth = 320, s.viewHeight = 198;
 }
 
-void BlitFrom(show::Arena& arena) {
+void BlitFrom(memory::Arena& arena) {
   PortraitRectangle(arena);  // the caller sets the width before every call
   effects::BlitZoomedFrom(arena);
 }
 
-void StripRectangle(show::Arena& arena) {
-  show::ShowState& s = arena.state();
+void StripRectangle(memory::Arena& arena) {
+  memory::ShowState& s = arena.state();
   s.viewLeft = 28, s.viewTop = 52, s.viewRight = 267, s.viewBottom = 123;
   s.viewWidth = 250, s.viewHeight = 31, s.creditOffset = 66;
 }
 
-void BlitStrip(show::Arena& arena) { effects::BlitZoomedStrip(arena, show::Picture::SymbolImage); }
+void BlitStrip(memory::Arena& arena) { effects::BlitZoomedStrip(arena, memory::Picture::SymbolImage); }
 
-void RipplePortrait(show::Arena& arena) {
-  arena.state().sourcePicture = show::Picture::PortraitImage;
+void RipplePortrait(memory::Arena& arena) {
+  arena.state().sourcePicture = memory::Picture::PortraitImage;
   arena.state().phaseB = 3000;
 }
 
-void WordForm(show::Arena& arena) {
+void WordForm(memory::Arena& arena) {
   gfx::BuildSineWords(arena);
   arena.state().phaseA = 1234;
 }
 
 // The dot trails at a phase where all curves show dots: anchors arrived, orbits half grown.
-void Dots(show::Arena& arena) {
-  show::ShowState& s = arena.state();
+void Dots(memory::Arena& arena) {
+  memory::ShowState& s = arena.state();
   s.anchors.fill({159, 99});
   s.orbitPhases = {120, 430, 940, 1310, 1750, 600};
   s.phaseA = 700;
-  s.sourcePicture = show::Picture::SymbolImage;
+  s.sourcePicture = memory::Picture::SymbolImage;
 }
 
-void DotsByteForm(show::Arena& arena) {
+void DotsByteForm(memory::Arena& arena) {
   gfx::BuildSineBytes(arena);
   Dots(arena);
 }
 
-void DotsWordForm(show::Arena& arena) {
+void DotsWordForm(memory::Arena& arena) {
   gfx::BuildSineWords(arena);
   Dots(arena);
 }

@@ -10,13 +10,13 @@ namespace {
 
 constexpr int kRow = 320;
 
-void Fill(show::AreaView area, const std::function<std::uint8_t(int)>& value) {
+void Fill(memory::AreaView area, const std::function<std::uint8_t(int)>& value) {
   for (int i = 0; i < 65536; ++i) area[static_cast<std::uint16_t>(i)] = value(i);
 }
 
 std::uint8_t Hash(int i) { return static_cast<std::uint8_t>(i * 7 + (i >> 8) * 3 + 1); }
 
-void SetZoom(show::ShowState& state, int inset) {
+void SetZoom(memory::ShowState& state, int inset) {
   state.viewLeft = state.viewTop = static_cast<std::int16_t>(inset);
   state.viewRight = static_cast<std::int16_t>(320 - inset);
   state.viewBottom = static_cast<std::int16_t>(200 - inset);
@@ -32,8 +32,8 @@ TEST(BlitZoomed, StepsAtTellingInsets) {
                {30, 53248, 45875},
                {60, 40960, 26214}};
   for (const auto& c : cases) {
-    auto arena = std::make_unique<show::Arena>();
-    show::ShowState& state = arena->state();
+    auto arena = std::make_unique<memory::Arena>();
+    memory::ShowState& state = arena->state();
     SetZoom(state, c.inset);
     EXPECT_EQ(effects::BlitStep(static_cast<std::int16_t>(320 - 2 * c.inset), 320), c.stepX);
     effects::BlitZoomed(*arena);
@@ -46,7 +46,7 @@ TEST(BlitZoomed, StepsAtTellingInsets) {
 }
 
 TEST(BlitZoomed, InsetZeroShowsThePixelOneRowLowerAndOneColumnRight) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   Fill(arena->BackBuffer(), Hash);  // bytes past 63,999 too: row 199 reads 64,001..64,320
   SetZoom(arena->state(), 0);
   effects::BlitZoomed(*arena);
@@ -62,11 +62,11 @@ TEST(BlitZoomed, InsetZeroShowsThePixelOneRowLowerAndOneColumnRight) {
 // The row term holds viewTop twice, so at inset 25 the top screen row reads source row 38 (not
 // 19) and the bottom one row 187; horizontally the run is centred, columns 295 down to 25.
 TEST(BlitZoomed, InsetTwentyFiveRowsAndColumnsRead) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   SetZoom(arena->state(), 25);
   Fill(arena->BackBuffer(), [](int i) { return static_cast<std::uint8_t>(i / kRow); });
   effects::BlitZoomed(*arena);
-  show::AreaView screen = arena->VideoMemory();
+  memory::AreaView screen = arena->VideoMemory();
   EXPECT_EQ(screen[0], 38);
   EXPECT_EQ(screen[kRow * 199 + 319], 187);
   Fill(arena->BackBuffer(), [](int i) { return static_cast<std::uint8_t>(i % kRow); });
@@ -76,7 +76,7 @@ TEST(BlitZoomed, InsetTwentyFiveRowsAndColumnsRead) {
 }
 
 TEST(BlitZoomed, InsetSixtyReadsOffsets15420To40900Only) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   Fill(arena->BackBuffer(), [](int i) -> std::uint8_t {
     if (i == 15420) return 2;
     if (i == 40900) return 3;
@@ -114,7 +114,7 @@ std::vector<Rectangle> Corners(Rectangle low, Rectangle high) {
   return all;
 }
 
-void SetRectangle(show::ShowState& state, const Rectangle& r, int width, int height) {
+void SetRectangle(memory::ShowState& state, const Rectangle& r, int width, int height) {
   state.viewLeft = static_cast<std::int16_t>(r.left);
   state.viewTop = static_cast<std::int16_t>(r.top);
   state.viewRight = static_cast<std::int16_t>(r.right);
@@ -124,7 +124,7 @@ void SetRectangle(show::ShowState& state, const Rectangle& r, int width, int hei
 }
 
 // Checks that exactly the rectangle's pixels changed, each to a value `isSource` accepts.
-void ExpectRectangleOnly(show::AreaView back, const Rectangle& r, std::uint8_t background,
+void ExpectRectangleOnly(memory::AreaView back, const Rectangle& r, std::uint8_t background,
                          const std::function<bool(std::uint8_t)>& isSource) {
   for (int i = 0; i < 65536; ++i) {
     const int y = i / kRow, x = i % kRow;
@@ -140,7 +140,7 @@ void ExpectRectangleOnly(show::AreaView back, const Rectangle& r, std::uint8_t b
 
 TEST(BlitZoomedFrom, ReadsTheMiddleOfThePortraitIntoTheRectangleOnly) {
   for (const Rectangle& r : Corners({68, 6, 205, 145}, {100, 38, 237, 177})) {
-    auto arena = std::make_unique<show::Arena>();
+    auto arena = std::make_unique<memory::Arena>();
     // Rows 1..198, columns 61..260 hold 1..100; everything else, the window included, 0.
     Fill(arena->PortraitImage(), [](int i) -> std::uint8_t {
       const int y = i / kRow, x = i % kRow;
@@ -161,7 +161,7 @@ TEST(BlitZoomedFrom, ReadsTheMiddleOfThePortraitIntoTheRectangleOnly) {
 TEST(BlitZoomedStrip, ReadsThirtyTwoRowsFromCreditOffsetIntoTheRectangle) {
   for (const int creditOffset : {0, 99, 165}) {
     for (const Rectangle& r : Corners({8, 32, 247, 103}, {48, 72, 287, 143})) {
-      auto arena = std::make_unique<show::Arena>();
+      auto arena = std::make_unique<memory::Arena>();
       Fill(arena->SymbolImage(), [creditOffset](int i) -> std::uint8_t {
         const int y = i / kRow, x = i % kRow;
         return y >= creditOffset && y <= creditOffset + 31 && x <= 250 ? 1 : 2;
@@ -169,22 +169,22 @@ TEST(BlitZoomedStrip, ReadsThirtyTwoRowsFromCreditOffsetIntoTheRectangle) {
       Fill(arena->BackBuffer(), [](int) { return std::uint8_t{0xEE}; });
       arena->state().creditOffset = static_cast<std::int16_t>(creditOffset);
       SetRectangle(arena->state(), r, 250, 31);
-      effects::BlitZoomedStrip(*arena, show::Picture::SymbolImage);
+      effects::BlitZoomedStrip(*arena, memory::Picture::SymbolImage);
       ExpectRectangleOnly(arena->BackBuffer(), r, 0xEE, [](std::uint8_t p) { return p == 1; });
     }
   }
 }
 
 TEST(BlitZoomedStrip, ZeroSourcePixelsKeepTheDestination) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   Fill(arena->BackBuffer(), Hash);
   SetRectangle(arena->state(), {30, 50, 260, 120}, 250, 31);
-  effects::BlitZoomedStrip(*arena, show::Picture::SymbolImage);  // all 0
+  effects::BlitZoomedStrip(*arena, memory::Picture::SymbolImage);  // all 0
   for (int i = 0; i < 65536; ++i)
     ASSERT_EQ(arena->BackBuffer()[static_cast<std::uint16_t>(i)], Hash(i));
   // A source with every other column set: only those pixels land.
   Fill(arena->SymbolImage(), [](int i) { return static_cast<std::uint8_t>(i % 2 ? 9 : 0); });
-  effects::BlitZoomedStrip(*arena, show::Picture::SymbolImage);
+  effects::BlitZoomedStrip(*arena, memory::Picture::SymbolImage);
   int kept = 0, drawn = 0;
   for (int y = 51; y <= 120; ++y) {
     for (int x = 31; x <= 260; ++x) {

@@ -17,11 +17,11 @@ using effects::CurveParameters;
 using effects::CurveTableAB;
 using effects::CurveTableCD;
 
-void Fill(show::AreaView area, std::uint8_t value, int bytes = 65536) {
+void Fill(memory::AreaView area, std::uint8_t value, int bytes = 65536) {
   for (int i = 0; i < bytes; ++i) area[static_cast<std::uint16_t>(i)] = value;
 }
 
-std::uint8_t At(show::AreaView area, int x, int y) {
+std::uint8_t At(memory::AreaView area, int x, int y) {
   return area[static_cast<std::uint16_t>(kRow * y + x)];
 }
 
@@ -33,14 +33,14 @@ constexpr Ring kRings[] = {{0, 0, 0},   {-1, 0, 1}, {1, 0, 1},  {0, -1, 1}, {0, 
                            {-1, -1, 2}, {1, -1, 2}, {-1, 1, 2}, {1, 1, 2},  {-2, 0, 3},
                            {2, 0, 3},   {0, -2, 3}, {0, 2, 3}};
 
-int ChangedPixels(show::AreaView area, std::uint8_t background) {
+int ChangedPixels(memory::AreaView area, std::uint8_t background) {
   int changed = 0;
   for (int i = 0; i < 65536; ++i) changed += area[static_cast<std::uint16_t>(i)] != background;
   return changed;
 }
 
 TEST(CurveTableAB, ParametersAtPhaseZeroWithTheInitialAnchors) {
-  const show::ShowState state;
+  const memory::ShowState state;
   const CurveParameters expected[] = {{0, 421, 400, 130},
                                       {490, -207, 181, 589},
                                       {512, 500, -661, 83},
@@ -64,7 +64,7 @@ TEST(CurveTables, ParametersAwayFromPhaseZeroShowEveryConstant) {
   const struct {
     std::int16_t phaseA;
     CurveParameters ab[5];     // initial anchors
-    show::Point centresCD[6];  // all anchors at (159, 99)
+    memory::Point centresCD[6];  // all anchors at (159, 99)
   } cases[] = {
       {1000,
        {{-210, 417, 420, 103},
@@ -89,7 +89,7 @@ TEST(CurveTables, ParametersAwayFromPhaseZeroShowEveryConstant) {
        {{143, 68}, {145, 79}, {162, 81}, {151, 99}, {190, 86}, {135, 155}}},
   };
   for (const auto& c : cases) {
-    show::ShowState state;
+    memory::ShowState state;
     state.phaseA = c.phaseA;
     for (int i = 0; i < 5; ++i) {
       const auto q = static_cast<std::uint16_t>(c.phaseA + CurveTableAB[i].phaseOffset);
@@ -103,7 +103,7 @@ TEST(CurveTables, ParametersAwayFromPhaseZeroShowEveryConstant) {
     for (int i = 0; i < 6; ++i) {
       const auto q = static_cast<std::uint16_t>(c.phaseA + CurveTableCD[i].phaseOffset);
       const CurveParameters p = effects::CurveCentre(CurveTableCD[i], state, q);
-      EXPECT_EQ((show::Point{p.centreX, p.centreY}), c.centresCD[i])
+      EXPECT_EQ((memory::Point{p.centreX, p.centreY}), c.centresCD[i])
           << "phaseA " << c.phaseA << ", curve " << i + 1 << " of C and D";
     }
   }
@@ -112,11 +112,11 @@ TEST(CurveTables, ParametersAwayFromPhaseZeroShowEveryConstant) {
 // All anchors at (159, 99), phaseA 0, all orbit amplitudes 0: each curve's 1,000 dots stand
 // on its centre, so the rings there gain 1,000 times the stamp's values modulo 256.
 TEST(LissajousDotsC, AmplitudeZeroPilesEveryDotOnTheSixCentres) {
-  auto arena = std::make_unique<show::Arena>();
-  show::ShowState& state = arena->state();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::ShowState& state = arena->state();
   state.anchors.fill({159, 99});
   state.orbitPhases.fill(0);
-  state.sourcePicture = show::Picture::None;
+  state.sourcePicture = memory::Picture::None;
   Fill(arena->BackBuffer(), 0xEE);
   gfx::BuildSineBytes(*arena);
   effects::LissajousDotsC(*arena);
@@ -126,7 +126,7 @@ TEST(LissajousDotsC, AmplitudeZeroPilesEveryDotOnTheSixCentres) {
   } centres[] = {{159, 130, {128, 64, 160, 208}}, {181, 88, {64, 112, 160, 208}},
                  {168, 83, {64, 112, 160, 208}},  {138, 84, {64, 112, 160, 208}},
                  {128, 95, {64, 112, 160, 208}},  {182, 53, {64, 112, 160, 208}}};
-  show::AreaView back = arena->BackBuffer();
+  memory::AreaView back = arena->BackBuffer();
   for (const auto& c : centres) {
     for (const Ring& r : kRings) {
       EXPECT_EQ(At(back, c.x + r.dx, c.y + r.dy), c.rings[r.ring]) << c.x << ',' << c.y;
@@ -143,11 +143,11 @@ TEST(LissajousDotsC, AmplitudeZeroPilesEveryDotOnTheSixCentres) {
 }
 
 TEST(LissajousDotsD, DrawsOverTheSourcePictureAndLeavesTheScreen) {
-  auto arena = std::make_unique<show::Arena>();
-  show::ShowState& state = arena->state();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::ShowState& state = arena->state();
   state.anchors.fill({159, 99});
   state.orbitPhases.fill(0);
-  state.sourcePicture = show::Picture::SymbolImage;
+  state.sourcePicture = memory::Picture::SymbolImage;
   Fill(arena->SymbolImage(), 250);
   Fill(arena->VideoMemory(), 0x11);
   effects::LissajousDotsD(*arena);
@@ -158,7 +158,7 @@ TEST(LissajousDotsD, DrawsOverTheSourcePictureAndLeavesTheScreen) {
 
 // A single curve drawn straight through the dot rule, over black.
 struct DotFixture {
-  std::unique_ptr<show::Arena> arena = std::make_unique<show::Arena>();
+  std::unique_ptr<memory::Arena> arena = std::make_unique<memory::Arena>();
   void Draw(const effects::CurveRow& row, std::uint16_t q, CurveParameters p) {
     effects::DrawCurve(arena->BackBuffer(), arena->WaveBuffer(), row, q, p);
   }
@@ -227,7 +227,7 @@ TEST(DotRule, SetStampReplacesAddStampAccumulates) {
   Fill(f.arena->BackBuffer(), 250);
   f.Draw(CurveTableAB[0], 0, {0, 0, 50, 50});
   f.Draw(CurveTableAB[2], 0, {0, 0, 52, 50});  // overlaps the first stamp's right side
-  show::AreaView back = f.arena->BackBuffer();
+  memory::AreaView back = f.arena->BackBuffer();
   EXPECT_EQ(At(back, 50, 49), 0xA0);  // the set stamp alone, over the background
   EXPECT_EQ(At(back, 48, 50), 0x88);
   EXPECT_EQ(At(back, 50, 50), static_cast<std::uint8_t>(0xC0 + 2 * 1000));  // + ring 3
@@ -236,16 +236,16 @@ TEST(DotRule, SetStampReplacesAddStampAccumulates) {
 }
 
 TEST(LissajousDots, PhaseAIsGivenBackAndOnlyTheFirst64000BytesAreWritten) {
-  using Routine = void (*)(show::Arena&);
+  using Routine = void (*)(memory::Arena&);
   const Routine routines[] = {effects::LissajousDotsA, effects::LissajousDotsB,
                               effects::LissajousDotsC, effects::LissajousDotsD};
   for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{32000}, std::int16_t{-20000}}) {
     for (const Routine routine : routines) {
-      auto arena = std::make_unique<show::Arena>();
+      auto arena = std::make_unique<memory::Arena>();
       gfx::BuildSineBytes(*arena);
       arena->state().phaseA = phase;
       arena->state().anchors.fill({159, 99});
-      arena->state().sourcePicture = show::Picture::SymbolImage;
+      arena->state().sourcePicture = memory::Picture::SymbolImage;
       Fill(arena->BackBuffer(), 0x5A);
       routine(*arena);
       EXPECT_EQ(arena->state().phaseA, phase);
@@ -257,7 +257,7 @@ TEST(LissajousDots, PhaseAIsGivenBackAndOnlyTheFirst64000BytesAreWritten) {
 }
 
 TEST(LissajousDotsAB, ACopiesToTheScreenBStartsFromTheTrefoilAndLeavesTheScreen) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildSineBytes(*arena);
   Fill(arena->SymbolImage(), 63);
   Fill(arena->VideoMemory(), 0x11);
@@ -265,7 +265,7 @@ TEST(LissajousDotsAB, ACopiesToTheScreenBStartsFromTheTrefoilAndLeavesTheScreen)
   EXPECT_EQ(ChangedPixels(arena->VideoMemory(), 0x11), 0);
   EXPECT_EQ(At(arena->BackBuffer(), 0, 0), 63);
   EXPECT_GT(ChangedPixels(arena->BackBuffer(), 63), 1536);  // the dots of curve 5
-  const show::ShowState& state = arena->state();
+  const memory::ShowState& state = arena->state();
   EXPECT_EQ(state.curveAmpX, -344);  // the fifth curve's values are left behind
   EXPECT_EQ(state.curveCentreY, 116);
   effects::LissajousDotsA(*arena);

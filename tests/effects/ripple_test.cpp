@@ -10,22 +10,22 @@ namespace {
 
 constexpr int kRow = 320;
 
-void Fill(show::AreaView area, const std::function<std::uint8_t(int)>& value, int bytes = 65536) {
+void Fill(memory::AreaView area, const std::function<std::uint8_t(int)>& value, int bytes = 65536) {
   for (int i = 0; i < bytes; ++i) area[static_cast<std::uint16_t>(i)] = value(i);
 }
 
 std::uint8_t Hash(int i) { return static_cast<std::uint8_t>(i * 13 + (i >> 7) * 5); }
 
-void FillTable(show::Arena& arena, std::uint8_t value) {
+void FillTable(memory::Arena& arena, std::uint8_t value) {
   Fill(
       arena.ModuleImage(), [value](int) { return value; }, 64384);
 }
 
 struct RippleFixture {
-  std::unique_ptr<show::Arena> arena = std::make_unique<show::Arena>();
+  std::unique_ptr<memory::Arena> arena = std::make_unique<memory::Arena>();
   RippleFixture() {
     Fill(arena->PortraitImage(), Hash, 64000);
-    arena->state().sourcePicture = show::Picture::PortraitImage;
+    arena->state().sourcePicture = memory::Picture::PortraitImage;
     Fill(arena->VideoMemory(), [](int) { return std::uint8_t{0xEE}; });
   }
   std::uint8_t Screen(int i) { return arena->VideoMemory()[static_cast<std::uint16_t>(i)]; }
@@ -101,7 +101,7 @@ TEST(RippleToScreen, ReadsOnlyInsideThePicture) {
 // holds 63 there while it is the stored trefoil.
 TEST(RippleToBackBuffer, ReadsThroughThePortraitsWindowAtBothEnds) {
   RippleFixture f;
-  show::AreaView symbol = f.arena->SymbolImage();
+  memory::AreaView symbol = f.arena->SymbolImage();
   for (int i = 0; i < 1536; ++i) symbol[static_cast<std::uint16_t>(i)] = 63;
   FillTable(*f.arena, 0);
   effects::RippleToBackBuffer(*f.arena);

@@ -15,7 +15,7 @@ constexpr int kRow = 320;
 std::uint8_t Hash(int i) { return static_cast<std::uint8_t>(i * 11 + (i >> 9) * 7 + 3); }
 
 struct WarpFixture {
-  std::unique_ptr<show::Arena> arena = std::make_unique<show::Arena>();
+  std::unique_ptr<memory::Arena> arena = std::make_unique<memory::Arena>();
   WarpFixture() {
     gfx::BuildRowOffsets(*arena);
     for (int i = 0; i < 65536; ++i) {

@@ -10,14 +10,14 @@ namespace {
 
 constexpr std::uint16_t kBias = 10;
 
-std::vector<std::uint8_t> Snapshot(show::AreaView area) {
+std::vector<std::uint8_t> Snapshot(memory::AreaView area) {
   return std::vector<std::uint8_t>(area.data(), area.data() + 65536);
 }
 
 // Sets the four neighbours of p to values summing to `sum` and filters p alone.
 int GlowOf(int sum) {
-  auto arena = std::make_unique<show::Arena>();
-  show::AreaView back = arena->BackBuffer();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::AreaView back = arena->BackBuffer();
   const std::uint16_t p = 30000;
   const int quarter = sum / 4;
   back[p - 320] = static_cast<std::uint8_t>(quarter);
@@ -37,8 +37,8 @@ TEST(GlowPass, FourNeighboursLessTheBiasQuartered) {
 }
 
 TEST(GlowPass, ForwardReadsTheNewValuesOfLeftAndUpperNeighbours) {
-  auto arena = std::make_unique<show::Arena>();
-  show::AreaView back = arena->BackBuffer();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::AreaView back = arena->BackBuffer();
   back[1000] = 240;
   gfx::GlowPass(back, 1001, 2 * 320, gfx::GlowDirection::Forward, kBias);
   EXPECT_EQ(back[1001], (240 - 10) / 4);      // 57
@@ -50,8 +50,8 @@ TEST(GlowPass, ForwardReadsTheNewValuesOfLeftAndUpperNeighbours) {
 }
 
 TEST(GlowPass, BackwardReadsTheNewValuesOfRightAndLowerNeighbours) {
-  auto arena = std::make_unique<show::Arena>();
-  show::AreaView back = arena->BackBuffer();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::AreaView back = arena->BackBuffer();
   back[5000] = 240;
   gfx::GlowPass(back, 4999, 2 * 320, gfx::GlowDirection::Backward, kBias);
   EXPECT_EQ(back[4999], 57);
@@ -62,11 +62,11 @@ TEST(GlowPass, BackwardReadsTheNewValuesOfRightAndLowerNeighbours) {
 }
 
 TEST(SoftenBackBuffer, FiltersTheWholeWindowThenItsFirst16064OffsetsAgain) {
-  auto arena = std::make_unique<show::Arena>();
-  show::AreaView back = arena->BackBuffer();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::AreaView back = arena->BackBuffer();
   for (int i = 0; i < 65536; ++i) back[static_cast<std::uint16_t>(i)] = (i * 37 + i / 320) & 0xFF;
   // The expected picture, from passes of exactly 65,536 and then 16,064 offsets.
-  auto reference = std::make_unique<show::Arena>();
+  auto reference = std::make_unique<memory::Arena>();
   std::copy(back.data(), back.data() + 65536, reference->BackBuffer().data());
   gfx::GlowPass(reference->BackBuffer(), 0, 65536, gfx::GlowDirection::Forward, kBias);
   const std::vector<std::uint8_t> once = Snapshot(reference->BackBuffer());
@@ -81,8 +81,8 @@ TEST(SoftenBackBuffer, FiltersTheWholeWindowThenItsFirst16064OffsetsAgain) {
 }
 
 TEST(SoftenBackBuffer, OffsetZerosLeftAndUpperNeighboursWrapToTheWindowsEnd) {
-  auto arena = std::make_unique<show::Arena>();
-  show::AreaView back = arena->BackBuffer();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::AreaView back = arena->BackBuffer();
   back[65535] = 200;
   back[65216] = 100;
   gfx::GlowPass(back, 0, 1, gfx::GlowDirection::Forward, kBias);
@@ -90,8 +90,8 @@ TEST(SoftenBackBuffer, OffsetZerosLeftAndUpperNeighboursWrapToTheWindowsEnd) {
 }
 
 TEST(FillSymbolBand, TenThousandOffsetsFrom60000WrappingPastTheEnd) {
-  auto arena = std::make_unique<show::Arena>();
-  show::AreaView symbol = arena->SymbolImage();
+  auto arena = std::make_unique<memory::Arena>();
+  memory::AreaView symbol = arena->SymbolImage();
   for (int i = 0; i < 65536; ++i) symbol[static_cast<std::uint16_t>(i)] = 63;
   gfx::FillSymbolBand(*arena);
   for (int i = 0; i < 65536; ++i) {

@@ -31,8 +31,8 @@ class PaletteTest : public ::testing::Test {
     vga_.AttachTo(bus_);
     vga_.SetMode(0x13);
     // A sentinel in every entry, so the entries a routine leaves alone show.
-    show::PaletteTable sentinel;
-    for (int i = 0; i < show::kPaletteBytes; ++i) sentinel[i] = static_cast<std::uint8_t>(i % 61);
+    memory::PaletteTable sentinel;
+    for (int i = 0; i < memory::kPaletteBytes; ++i) sentinel[i] = static_cast<std::uint8_t>(i % 61);
     gfx::LoadPalette(bus_, sentinel);
     bus_.SetRecorder(&recorder_);
   }
@@ -89,7 +89,7 @@ TEST_F(PaletteTest, DoubleGreyTwiceEachLevelLeavesEntriesZeroAnd255) {
 }
 
 TEST_F(PaletteTest, DoubleGreyOverStoredPalette1KeepsItsLastEntry) {
-  show::PaletteTable red{};
+  memory::PaletteTable red{};
   red[765] = 63, red[766] = 36, red[767] = 63;  // StoredPalette1's entry 255
   gfx::LoadPalette(bus_, red);
   gfx::SetDoubleGreyPalette(bus_);
@@ -98,21 +98,21 @@ TEST_F(PaletteTest, DoubleGreyOverStoredPalette1KeepsItsLastEntry) {
 }
 
 TEST_F(PaletteTest, StoredPalettesLoadTheirOwnTableAsOneRun) {
-  auto arena = std::make_unique<show::Arena>();
-  for (int p = 0; p < show::kStoredPaletteCount; ++p) {
-    for (int i = 0; i < show::kPaletteBytes; ++i) {
+  auto arena = std::make_unique<memory::Arena>();
+  for (int p = 0; p < memory::kStoredPaletteCount; ++p) {
+    for (int i = 0; i < memory::kPaletteBytes; ++i) {
       arena->data.storedPalettes[p][i] = static_cast<std::uint8_t>((i * 7 + p * 11) % 64);
     }
   }
-  using Loader = std::function<void(show::Arena&, platform::Io&)>;
+  using Loader = std::function<void(memory::Arena&, platform::Io&)>;
   const Loader loaders[] = {gfx::LoadPicturePalette, gfx::LoadStoredPalette1,
                             gfx::LoadStoredPalette2, gfx::LoadStoredPalette3,
                             gfx::LoadStoredPalette4, gfx::LoadStoredPalette5,
                             gfx::LoadStoredPalette6};
-  for (int p = 0; p < show::kStoredPaletteCount; ++p) {
+  for (int p = 0; p < memory::kStoredPaletteCount; ++p) {
     recorder_.Clear();
     loaders[p](*arena, bus_);
-    for (int i = 0; i < show::kPaletteBytes; ++i) {
+    for (int i = 0; i < memory::kPaletteBytes; ++i) {
       ASSERT_EQ(vga_.Dac()[i], arena->data.storedPalettes[p][i])
           << "palette " << p << " byte " << i;
     }

@@ -14,23 +14,23 @@ struct Entry {
   int value;
 };
 
-std::int8_t SineByte(show::Arena& arena, int k) {
+std::int8_t SineByte(memory::Arena& arena, int k) {
   return static_cast<std::int8_t>(arena.WaveBuffer()[static_cast<std::uint16_t>(k)]);
 }
 
-std::int16_t SineWord(show::Arena& arena, int k) {
+std::int16_t SineWord(memory::Arena& arena, int k) {
   return gfx::WaveWord(arena.WaveBuffer(), static_cast<std::uint16_t>(2 * k));
 }
 
 TEST(RowOffsets, TrueOffsetsUpToRow204ThenTheSixteenBitWrap) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildRowOffsets(*arena);
   const Entry entries[] = {{0, 0}, {1, 320}, {199, 63680}, {204, 65280}, {205, 64}, {300, 30464}};
   for (const Entry& e : entries) EXPECT_EQ(arena->data.RowOffsets[e.index], e.value) << e.index;
 }
 
 TEST(SineBytes, TellingEntries) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   arena->WaveBuffer()[65535] = 0x5A;  // never written by the builder
   gfx::BuildSineBytes(*arena);
   const Entry entries[] = {{0, -2},      {1, -4},     {2, -6},    {3, -8},   {73, -100},
@@ -40,7 +40,7 @@ TEST(SineBytes, TellingEntries) {
 }
 
 TEST(SineWords, TellingEntries) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildSineWords(*arena);
   const Entry entries[] = {{0, 0},    {1, 0},     {2, 0},     {3, -1},    {131, -14}, {459, 14},
                            {8191, 0}, {16383, 0}, {24575, 0}, {32766, 0}, {32767, 0}};
@@ -48,7 +48,7 @@ TEST(SineWords, TellingEntries) {
 }
 
 TEST(SineWords, LastWordKeepsTheByteFormsTailAfterAByteFormBuild) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildSineWords(*arena);
   EXPECT_EQ(SineWord(*arena, 32767), 0);
   gfx::BuildSineBytes(*arena);
@@ -60,7 +60,7 @@ TEST(SineWords, LastWordKeepsTheByteFormsTailAfterAByteFormBuild) {
 // The word form's constants are single-precision numbers: the same formula with the decimal
 // values taken as doubles gives a table that differs, so the float constants must be in use.
 TEST(SineWords, EveryEntryMatchesTheFormulaWithSinglePrecisionConstants) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildSineWords(*arena);
   int differencesFromDoubleConstants = 0;
   for (int k = 0; k < 32767; ++k) {
@@ -74,7 +74,7 @@ TEST(SineWords, EveryEntryMatchesTheFormulaWithSinglePrecisionConstants) {
 }
 
 TEST(SineBytesAndRipple, EveryEntryMatchesADoublePrecisionEvaluation) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildSineBytes(*arena);
   gfx::BuildRippleTable(*arena);
   for (int k = 0; k < 65535; ++k) {
@@ -89,11 +89,11 @@ TEST(SineBytesAndRipple, EveryEntryMatchesADoublePrecisionEvaluation) {
 }
 
 TEST(RippleTable, TellingEntriesAndRange) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   gfx::BuildRippleTable(*arena);
   const Entry entries[] = {{0, 15},   {1, 15},     {2, 14},    {3, 14},    {39, 0},
                            {133, 32}, {32767, 30}, {32768, 2}, {64383, 26}};
-  show::AreaView table = arena->ModuleImage();
+  memory::AreaView table = arena->ModuleImage();
   for (const Entry& e : entries) {
     EXPECT_EQ(table[static_cast<std::uint16_t>(e.index)], e.value) << e.index;
   }
@@ -101,20 +101,20 @@ TEST(RippleTable, TellingEntriesAndRange) {
 }
 
 TEST(RippleTable, WritesOnlyTheModulesArea) {
-  auto arena = std::make_unique<show::Arena>();
-  const auto fill = [](show::AreaView area, std::size_t bytes, std::uint8_t value) {
+  auto arena = std::make_unique<memory::Arena>();
+  const auto fill = [](memory::AreaView area, std::size_t bytes, std::uint8_t value) {
     for (std::size_t i = 0; i < bytes; ++i) area[static_cast<std::uint16_t>(i)] = value;
   };
-  fill(arena->WaveBuffer(), show::kWaveBufferBytes, 0x11);
-  fill(arena->PortraitImage(), show::kPortraitImageBytes, 0x22);
-  fill(arena->SymbolImage(), show::kSymbolImageBytes, 0x33);
-  fill(arena->BackBuffer(), show::kBackBufferBytes, 0x44);
+  fill(arena->WaveBuffer(), memory::kWaveBufferBytes, 0x11);
+  fill(arena->PortraitImage(), memory::kPortraitImageBytes, 0x22);
+  fill(arena->SymbolImage(), memory::kSymbolImageBytes, 0x33);
+  fill(arena->BackBuffer(), memory::kBackBufferBytes, 0x44);
   const std::uint16_t rowOffset = arena->data.RowOffsets[100];
   gfx::BuildRippleTable(*arena);
-  for (std::size_t i = 0; i < show::kWindowBytes; ++i) {
+  for (std::size_t i = 0; i < memory::kWindowBytes; ++i) {
     const auto at = static_cast<std::uint16_t>(i);
     ASSERT_EQ(arena->WaveBuffer()[at], 0x11) << i;
-    if (i < show::kPortraitImageBytes) {
+    if (i < memory::kPortraitImageBytes) {
       ASSERT_EQ(arena->PortraitImage()[at], 0x22) << i;
     }
     ASSERT_EQ(arena->SymbolImage()[at], 0x33) << i;

@@ -24,18 +24,18 @@ std::vector<std::uint8_t> FixtureFont() {
   return font;
 }
 
-void Expand(show::Arena& arena, const std::vector<std::uint8_t>& font) {
+void Expand(memory::Arena& arena, const std::vector<std::uint8_t>& font) {
   gfx::ExpandFontBytes(
       arena.data, std::span<const std::uint8_t, gfx::kFontBytes>(font.data(), gfx::kFontBytes));
 }
 
-void Fill(show::AreaView area, std::uint8_t value) {
+void Fill(memory::AreaView area, std::uint8_t value) {
   for (int i = 0; i < 65536; ++i) area[static_cast<std::uint16_t>(i)] = value;
 }
 
 TEST(ExpandFont, ReadsTheBiosFontBit7Leftmost) {
   auto machine = std::make_unique<platform::Machine>();
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   std::uint8_t* font = machine->Memory(machine->bios().Font8x8().Linear());
   font[8 * 200 + 3] = 0x81;  // a glyph above 127: the bytes after the first 1,024
   font[8 * 'x' + 7] = 0x40;
@@ -59,9 +59,9 @@ TEST(ExpandFont, ReadsTheBiosFontBit7Leftmost) {
 }
 
 TEST(DrawText, EachFontPixelIsATwoByFourBlockAndClearPixelsAreTransparent) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   Expand(*arena, FixtureFont());
-  show::AreaView back = arena->BackBuffer();
+  memory::AreaView back = arena->BackBuffer();
   Fill(back, 7);
   const std::uint8_t text[] = {' ', 'A'};  // the space draws nothing but shifts 'A' by 16
   const std::uint16_t origin = 320 * 50 + 100;
@@ -79,9 +79,9 @@ TEST(DrawText, EachFontPixelIsATwoByFourBlockAndClearPixelsAreTransparent) {
 }
 
 TEST(DrawText, OffsetsWrapAtTheEndOfTheWindow) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   Expand(*arena, FixtureFont());
-  show::AreaView symbol = arena->SymbolImage();
+  memory::AreaView symbol = arena->SymbolImage();
   const std::uint8_t text[] = {'B'};
   gfx::DrawText(arena->data, symbol, 65535 - 640, text);  // top row reaches past 65,535
   EXPECT_EQ(symbol[65535 - 640], 128);
@@ -115,14 +115,14 @@ struct BandCase {
 TEST(DrawCaption, GlowsTheFortyRowBandEndingBelowAndRightOfTheCells) {
   const BandCase cases[] = {{95, 85, "PRESENTS:"}, {72, 40, "but he was "}, {0, 8, "A"}};
   for (const BandCase& c : cases) {
-    auto arena = std::make_unique<show::Arena>();
+    auto arena = std::make_unique<memory::Arena>();
     Expand(*arena, FixtureFont());
     std::vector<std::uint8_t> store = {0xEE, 0xEE};  // something before the caption
     PutCaption(store, c.x, c.y, c.text);
     store.push_back(0xEE);
     arena->data.recordStore = store;
     arena->data.textRecordCursor = 2;
-    show::AreaView back = arena->BackBuffer();
+    memory::AreaView back = arena->BackBuffer();
     Fill(back, 255);
     gfx::DrawCaption(*arena);
     const int length = static_cast<int>(std::strlen(c.text));
@@ -137,13 +137,13 @@ TEST(DrawCaption, GlowsTheFortyRowBandEndingBelowAndRightOfTheCells) {
 }
 
 TEST(DrawCreditLine, DrawsAtCreditOffsetAndGlowsItsRowsForwardThroughTheWindow) {
-  auto arena = std::make_unique<show::Arena>();
+  auto arena = std::make_unique<memory::Arena>();
   Expand(*arena, FixtureFont());
   std::vector<std::uint8_t> store;
   PutCreditLine(store, "B");
   PutCreditLine(store, " B");
   arena->data.recordStore = store;
-  show::AreaView symbol = arena->SymbolImage();
+  memory::AreaView symbol = arena->SymbolImage();
   // Row 0's upper neighbours are the window's last row; offset 0's left one is 65,535.
   symbol[65535] = 100;
   symbol[65216] = 60;

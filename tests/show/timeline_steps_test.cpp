@@ -21,7 +21,7 @@ TEST(TimelineSteps, ZoomInsetAndViewRectangle) {
   // (sin(phaseA / 10.5) + 1) × 30, rounded; phaseA read as signed.
   for (const Case& c : {Case{0, 30}, Case{16, 60}, Case{-16, 0}, Case{5, 44}, Case{1, 33},
                         Case{7, 49}, Case{-33, 30}}) {
-    ShowState s;
+    memory::ShowState s;
     s.phaseA = c.phaseA;
     SetZoomRectangle(s);
     EXPECT_EQ(s.zoomInset, c.inset) << c.phaseA;
@@ -33,8 +33,8 @@ TEST(TimelineSteps, ZoomInsetAndViewRectangle) {
 }
 
 TEST(TimelineSteps, AnchorsArriveAfter241_501_829And1039FramesAndStay) {
-  ShowState s;
-  const Point home{159, 99};
+  memory::ShowState s;
+  const memory::Point home{159, 99};
   const int arrivals[4] = {241, 501, 829, 1039};
   for (int frame = 1; frame <= 1100; ++frame) {
     GlideAnchors(s);
@@ -45,7 +45,7 @@ TEST(TimelineSteps, AnchorsArriveAfter241_501_829And1039FramesAndStay) {
 }
 
 TEST(TimelineSteps, OrbitPhasesStartAgainAtExactlyZero) {
-  ShowState s;
+  memory::ShowState s;
   StepOrbits(s);
   EXPECT_EQ(s.orbitPhases, (std::array<std::int16_t, 6>{120, 430, 940, 1310, 1750, 0}));
   // The second phase runs 430, 460, … 1990, then 0, 30: no remainder carried.
@@ -60,7 +60,7 @@ TEST(TimelineSteps, OrbitPhasesStartAgainAtExactlyZero) {
 }
 
 TEST(TimelineSteps, CreditRollStepsOncePerMultipleOf32) {
-  ShowState s;
+  memory::ShowState s;
   // patternRow as successive frames see it: several frames per row.
   const std::vector<std::uint16_t> rows = {30, 31, 31, 32, 32, 32, 33, 33, 63, 64, 64, 1, 2, 32};
   std::vector<std::int16_t> offsets;
@@ -73,14 +73,14 @@ TEST(TimelineSteps, CreditRollStepsOncePerMultipleOf32) {
 }
 
 TEST(TimelineSteps, CreditRollStepsOnTheFirstFrameWhenItSeesAMultiple) {
-  ShowState s;  // creditLatch 0 when the scene begins
+  memory::ShowState s;  // creditLatch 0 when the scene begins
   StepCreditRoll(s, 64);
   EXPECT_EQ(s.creditOffset, 33);
   EXPECT_EQ(s.creditLatch, 1);
 }
 
 TEST(TimelineSteps, CreditRectanglesStayInTheirRanges) {
-  ShowState s;
+  memory::ShowState s;
   for (int frame = 0; frame < 40000; frame += 7) {
     s.phaseA = static_cast<std::int16_t>(frame * 2 + 13);
     s.phaseB = static_cast<std::int16_t>(frame * 2);
@@ -134,7 +134,7 @@ TEST(TimelineSteps, FadeLowersEveryNonZeroComponentAndNeverWraps) {
     bus.Out8(0x3C9, 0);
     bus.Out8(0x3C9, static_cast<std::uint8_t>(63 - i % 64));
   }
-  ShowState s;
+  memory::ShowState s;
   FadeStep(bus, s);
   EXPECT_EQ(vga.Dac()[5 * 3], 4);
   EXPECT_EQ(vga.Dac()[5 * 3 + 1], 0);  // 0 stays 0

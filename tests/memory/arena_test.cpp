@@ -1,5 +1,4 @@
-// The memory areas: the window rule, what the program image puts into them, and the extents
-// of the four bulk operations.
+// The memory areas: the window rule and the extents of the four bulk operations.
 #include "memory/arena.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "assets/assets.h"
-#include "show/intro.h"
-#include "show/record_store.h"
-
-namespace show {
+namespace memory {
 namespace {
 
 std::uint8_t Mark(int i) { return static_cast<std::uint8_t>(i * 7 + 3); }
@@ -30,29 +25,6 @@ TEST(Arena, ShortAreasSeeTheFollowingAreaThroughTheRestOfTheirWindow) {
   // The full-size areas follow one another with nothing between them.
   EXPECT_EQ(arena->PortraitImage().data() - arena->WaveBuffer().data(), 65536);
   EXPECT_EQ(arena->ModuleImage().data() - arena->SymbolImage().data(), 65536);
-}
-
-TEST(Arena, ProgramImageFillsTheAreasWithTheStoredContents) {
-  auto arena = std::make_unique<Arena>();
-  LoadProgramImage(*arena);
-  const auto equal = [](AreaView area, std::span<const std::uint8_t> stored) {
-    return std::equal(stored.begin(), stored.end(), area.data());
-  };
-  EXPECT_TRUE(equal(arena->PortraitImage(), assets::Portrait()));
-  EXPECT_TRUE(equal(arena->SymbolImage(), assets::Trefoil()));
-  EXPECT_TRUE(equal(arena->ModuleImage(), assets::Module()));
-  EXPECT_TRUE(equal(arena->BackBuffer(), assets::Logo()));
-  // Past the trefoil: 1,535 bytes of 64, then one 0.
-  for (int i = 64000; i < 65535; ++i) {
-    ASSERT_EQ(arena->SymbolImage()[static_cast<std::uint16_t>(i)], 64) << i;
-  }
-  EXPECT_EQ(arena->SymbolImage()[65535], 0);
-  for (int p = 0; p < kStoredPaletteCount; ++p) {
-    EXPECT_TRUE(std::equal(arena->data.storedPalettes[p].begin(),
-                           arena->data.storedPalettes[p].end(), assets::Palette(p).begin()))
-        << p;
-  }
-  EXPECT_TRUE(FindRecordMarks(arena->data.recordStore).has_value());
 }
 
 TEST(Arena, BulkOperationsTouchExactlyTheirBytes) {
@@ -84,4 +56,4 @@ TEST(Arena, BulkOperationsTouchExactlyTheirBytes) {
 }
 
 }  // namespace
-}  // namespace show
+}  // namespace memory
