@@ -50,10 +50,6 @@ void SetRampPalette(platform::Io& io, const RampColours& colours) {
   }
 }
 
-void LoadStored(memory::Arena& arena, platform::Io& io, memory::StoredPalette which) {
-  LoadPalette(io, arena.data.storedPalettes[static_cast<int>(which)]);
-}
-
 }  // namespace
 
 void SetGreyWhitePalette(platform::Io& io) {
@@ -79,26 +75,8 @@ void LoadPalette(platform::Io& io, const memory::PaletteTable& table) {
   for (const std::uint8_t component : table) io.Out8(kDacData, component);
 }
 
-void LoadPicturePalette(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::PicturePalette);
-}
-void LoadStoredPalette1(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::StoredPalette1);
-}
-void LoadStoredPalette2(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::StoredPalette2);
-}
-void LoadStoredPalette3(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::StoredPalette3);
-}
-void LoadStoredPalette4(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::StoredPalette4);
-}
-void LoadStoredPalette5(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::StoredPalette5);
-}
-void LoadStoredPalette6(memory::Arena& arena, platform::Io& io) {
-  LoadStored(arena, io, memory::StoredPalette::StoredPalette6);
+void LoadStoredPalette(const memory::Arena& arena, platform::Io& io, memory::StoredPalette which) {
+  LoadPalette(io, arena.data.storedPalettes[static_cast<int>(which)]);
 }
 
 void SetRampPaletteA(platform::Io& io) { SetRampPalette(io, kRampA); }

@@ -27,13 +27,8 @@ void SetDoubleGreyPalette(platform::Io& io);
 // Entries 0..255 from the table's 768 bytes, in order: a plain copy, loaded every frame in the
 // ripple scenes.
 void LoadPalette(platform::Io& io, const memory::PaletteTable& table);
-void LoadPicturePalette(memory::Arena& arena, platform::Io& io);
-void LoadStoredPalette1(memory::Arena& arena, platform::Io& io);
-void LoadStoredPalette2(memory::Arena& arena, platform::Io& io);
-void LoadStoredPalette3(memory::Arena& arena, platform::Io& io);
-void LoadStoredPalette4(memory::Arena& arena, platform::Io& io);
-void LoadStoredPalette5(memory::Arena& arena, platform::Io& io);
-void LoadStoredPalette6(memory::Arena& arena, platform::Io& io);
+// LoadPalette of one of the stored palettes (PicturePalette, StoredPalette1..6).
+void LoadStoredPalette(const memory::Arena& arena, platform::Io& io, memory::StoredPalette which);
 
 // Four bands of 64 entries, each an exact linear ramp between two colours whose components
 // are 0 or 63 (so every component is j, 63 − j, 0 or 63 at position j of the band).

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "memory/arena.h"
+#include "memory/record_store.h"
 #include "platform/pc.h"
 #include "player/player.h"
-#include "memory/record_store.h"
 
 namespace show {
 

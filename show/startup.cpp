@@ -44,7 +44,9 @@ void Intro::StartUp() {
   gfx::ExpandFont(arena, pc);  // first, while DOS's text mode is still on
   ClearTextScreen(pc.TextMemory());
   arena.data.textRecordCursor = marks.prologuePage;
-  for (int i = 0; i < memory::kProloguePageRecords; ++i) PrintTextRecord(arena.data, pc.TextMemory());
+  for (int i = 0; i < memory::kProloguePageRecords; ++i) {
+    PrintTextRecord(arena.data, pc.TextMemory());
+  }
   pc.bios().Wait(kProloguePause);  // a failing wait is ignored: the program goes on
   pc.bios().SetVideoMode(platform::kGraphicsMode);
   gfx::BuildSineWords(arena);
@@ -65,7 +67,9 @@ void Intro::ShutdownPath() {
   player.StopPlaying();
   player.FreePatterns();  // after StopPlaying: the interrupt reads the patterns until then
   ClearTextScreen(pc.TextMemory());
-  for (int i = 0; i < memory::kClosingPageRecords; ++i) PrintTextRecord(arena.data, pc.TextMemory());
+  for (int i = 0; i < memory::kClosingPageRecords; ++i) {
+    PrintTextRecord(arena.data, pc.TextMemory());
+  }
   pc.bios().Wait(kClosingPause);
   ExitToDos(pc);
 }

@@ -22,6 +22,7 @@
 namespace show {
 namespace {
 
+using enum memory::StoredPalette;
 using Step = void (*)(Intro&);
 
 struct Scene {
@@ -47,7 +48,7 @@ void Scene1Frame(Intro& in) { WarpFrame(in, 20); }
 void Scene2Start(Intro& in) {
   memory::ClearBackBuffer(in.arena);
   gfx::DrawCaption(in.arena);  // "PRESENTS:"
-  gfx::LoadStoredPalette1(in.arena, in.pc);
+  gfx::LoadStoredPalette(in.arena, in.pc, StoredPalette1);
 }
 void Scene2Frame(Intro& in) { WarpFrame(in, 30); }
 
@@ -93,22 +94,31 @@ void RippleBeatFrame(Intro& in) {
   const std::uint16_t row = in.player.patternRow();
   (row & (1u << kBeatBit)) != 0 ? kIfSet(in) : kIfClear(in);
   if (kPictureChoice) {
-    s.sourcePicture =
-        (in.player.patternRow() & 16) != 0 ? memory::Picture::SymbolImage : memory::Picture::PortraitImage;
+    s.sourcePicture = (in.player.patternRow() & 16) != 0 ? memory::Picture::SymbolImage
+                                                         : memory::Picture::PortraitImage;
   }
   s.phaseB = static_cast<std::int16_t>(s.phaseB + 3);
 }
 
-void PicturePalette(Intro& in) { gfx::LoadPicturePalette(in.arena, in.pc); }
-void Palette3(Intro& in) { gfx::LoadStoredPalette3(in.arena, in.pc); }
-void Palette4(Intro& in) { gfx::LoadStoredPalette4(in.arena, in.pc); }
-void Palette6(Intro& in) { gfx::LoadStoredPalette6(in.arena, in.pc); }
+template <memory::StoredPalette kWhich>
+void Load(Intro& in) {
+  gfx::LoadStoredPalette(in.arena, in.pc, kWhich);
+}
 void RampA(Intro& in) { gfx::SetRampPaletteA(in.pc); }
 void RampB(Intro& in) { gfx::SetRampPaletteB(in.pc); }
 void RampC(Intro& in) { gfx::SetRampPaletteC(in.pc); }
 
+// The beat frames: the bit of patternRow, the palette while it is set and while it is clear,
+// and whether bit 4 of patternRow chooses the picture.
+constexpr Step kScene6Frame = RippleBeatFrame<3, Load<StoredPalette3>, Load<PicturePalette>, false>;
+constexpr Step kScene7Frame = RippleBeatFrame<3, Load<StoredPalette4>, Load<PicturePalette>, false>;
+constexpr Step kScene8Frame = RippleBeatFrame<2, Load<StoredPalette4>, Load<PicturePalette>, true>;
+constexpr Step kScene9Frame = RippleBeatFrame<2, Load<StoredPalette6>, Load<PicturePalette>, true>;
+constexpr Step kScene10Frame = RippleBeatFrame<2, RampA, RampB, true>;
+constexpr Step kScene11Frame = RippleBeatFrame<2, RampC, Load<StoredPalette4>, true>;
+
 void Scene6Start(Intro& in) {
-  gfx::LoadPicturePalette(in.arena, in.pc);
+  gfx::LoadStoredPalette(in.arena, in.pc, PicturePalette);
   in.arena.state().sourcePicture = memory::Picture::PortraitImage;
 }
 void Scene7Start(Intro& in) { in.arena.state().sourcePicture = memory::Picture::PortraitImage; }
@@ -151,11 +161,11 @@ void OrbitFrame(Intro& in) {
 
 void Scene14Start(Intro& in) {
   memory::ShowState& s = in.arena.state();
-  gfx::LoadStoredPalette2(in.arena, in.pc);
+  gfx::LoadStoredPalette(in.arena, in.pc, StoredPalette2);
   for (memory::Point& anchor : s.anchors) anchor = {159, 99};
   s.sourcePicture = memory::Picture::SymbolImage;
 }
-void Scene15Start(Intro& in) { gfx::LoadStoredPalette1(in.arena, in.pc); }
+void Scene15Start(Intro& in) { gfx::LoadStoredPalette(in.arena, in.pc, StoredPalette1); }
 
 void BrightWarpFrame(Intro& in) {
   memory::ShowState& s = in.arena.state();
@@ -188,7 +198,7 @@ void Scene18Start(Intro& in) {
     gfx::DrawCreditLine(in.arena);
   }
   s.creditOffset = 0;
-  gfx::LoadStoredPalette5(in.arena, in.pc);
+  gfx::LoadStoredPalette(in.arena, in.pc, StoredPalette5);
 }
 
 void Scene18Frame(Intro& in) {
@@ -199,7 +209,9 @@ void Scene18Frame(Intro& in) {
   SetPortraitRectangle(s);
   effects::BlitZoomedFrom(in.arena);
   SetStripRectangle(s);
-  if (s.creditOffset <= kLastStripOffset) effects::BlitZoomedStrip(in.arena, memory::Picture::SymbolImage);
+  if (s.creditOffset <= kLastStripOffset) {
+    effects::BlitZoomedStrip(in.arena, memory::Picture::SymbolImage);
+  }
   effects::LissajousDotsA(in.arena);
   WaitRetrace(in.pc);
   memory::CopyBackBufferToScreen(in.arena);
@@ -238,12 +250,12 @@ constexpr Scene kScenes[] = {
     { 5, true,  Scene3Start,  Scene3Frame,      nullptr},  //  3 zoom on the rippled portrait
     { 9, false, Scene4Start,  DotTrailsFrame,   nullptr},  //  4 dot trails over black
     {13, false, Scene5Start,  DotTrailsFrame,   nullptr},  //  5 dot trails, second palette
-    {14, false, Scene6Start,  RippleBeatFrame<3, Palette3, PicturePalette, false>, nullptr},
-    {15, false, Scene7Start,  RippleBeatFrame<3, Palette4, PicturePalette, false>, nullptr},
-    {16, false, Nothing,      RippleBeatFrame<2, Palette4, PicturePalette, true>,  nullptr},
-    {17, false, Nothing,      RippleBeatFrame<2, Palette6, PicturePalette, true>,  nullptr},
-    {18, false, Nothing,      RippleBeatFrame<2, RampA, RampB, true>,              nullptr},
-    {19, false, Nothing,      RippleBeatFrame<2, RampC, Palette4, true>,           nullptr},
+    {14, false, Scene6Start,  kScene6Frame,     nullptr},  //  6 the ripple flashing on the beat
+    {15, false, Scene7Start,  kScene7Frame,     nullptr},  //  7
+    {16, false, Nothing,      kScene8Frame,     nullptr},  //  8 with the trefoil on bit 4
+    {17, false, Nothing,      kScene9Frame,     nullptr},  //  9
+    {18, false, Nothing,      kScene10Frame,    nullptr},  // 10
+    {19, false, Nothing,      kScene11Frame,    nullptr},  // 11
     {21, false, Scene12Start, RippledDotsFrame, nullptr},  // 12 dot trails under the ripple
     {23, false, Scene13Start, RippledDotsFrame, nullptr},  // 13
     {25, false, Scene14Start, OrbitFrame,       nullptr},  // 14 orbiting dots over the trefoil

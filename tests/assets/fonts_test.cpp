@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "memory/record_store.h"
 #include "platform/bios_font.h"
 #include "platform/text_font.h"
-#include "memory/record_store.h"
 
 namespace {
 

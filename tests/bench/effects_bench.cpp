@@ -75,7 +75,9 @@ void StripRectangle(memory::Arena& arena) {
   s.viewWidth = 250, s.viewHeight = 31, s.creditOffset = 66;
 }
 
-void BlitStrip(memory::Arena& arena) { effects::BlitZoomedStrip(arena, memory::Picture::SymbolImage); }
+void BlitStrip(memory::Arena& arena) {
+  effects::BlitZoomedStrip(arena, memory::Picture::SymbolImage);
+}
 
 void RipplePortrait(memory::Arena& arena) {
   arena.state().sourcePicture = memory::Picture::PortraitImage;

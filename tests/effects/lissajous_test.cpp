@@ -63,7 +63,7 @@ TEST(CurveTableAB, ParametersAtPhaseZeroWithTheInitialAnchors) {
 TEST(CurveTables, ParametersAwayFromPhaseZeroShowEveryConstant) {
   const struct {
     std::int16_t phaseA;
-    CurveParameters ab[5];     // initial anchors
+    CurveParameters ab[5];       // initial anchors
     memory::Point centresCD[6];  // all anchors at (159, 99)
   } cases[] = {
       {1000,

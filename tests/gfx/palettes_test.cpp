@@ -104,14 +104,9 @@ TEST_F(PaletteTest, StoredPalettesLoadTheirOwnTableAsOneRun) {
       arena->data.storedPalettes[p][i] = static_cast<std::uint8_t>((i * 7 + p * 11) % 64);
     }
   }
-  using Loader = std::function<void(memory::Arena&, platform::Io&)>;
-  const Loader loaders[] = {gfx::LoadPicturePalette, gfx::LoadStoredPalette1,
-                            gfx::LoadStoredPalette2, gfx::LoadStoredPalette3,
-                            gfx::LoadStoredPalette4, gfx::LoadStoredPalette5,
-                            gfx::LoadStoredPalette6};
   for (int p = 0; p < memory::kStoredPaletteCount; ++p) {
     recorder_.Clear();
-    loaders[p](*arena, bus_);
+    gfx::LoadStoredPalette(*arena, bus_, static_cast<memory::StoredPalette>(p));
     for (int i = 0; i < memory::kPaletteBytes; ++i) {
       ASSERT_EQ(vga_.Dac()[i], arena->data.storedPalettes[p][i])
           << "palette " << p << " byte " << i;
