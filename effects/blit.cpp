@@ -1,6 +1,6 @@
 #include "effects/blit.h"
 
-#include "gfx/x87.h"
+#include "gfx/float_formulas.h"
 
 namespace effects {
 namespace {
@@ -68,8 +68,8 @@ void BlitIntoRectangle(memory::Arena& arena, memory::AreaView source, std::uint1
 }  // namespace
 
 std::uint32_t BlitStep(std::int16_t sourceSize, std::int16_t destSize) {
-  const long double step = static_cast<long double>(sourceSize) * 65536 / destSize;
-  return static_cast<std::uint32_t>(gfx::RoundHalfEven(step));
+  return static_cast<std::uint32_t>(
+      gfx::RoundedQuotient(std::int64_t{sourceSize} * 65536, destSize));
 }
 
 void BlitZoomed(memory::Arena& arena) {

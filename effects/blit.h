@@ -20,8 +20,9 @@
 
 namespace effects {
 
-// source × 65,536 / dest by the float-formula rule (extended precision, ties to even), both
-// sizes read as signed 16-bit: stepX and stepY in 16.16.
+// source × 65,536 / dest by the float-formula rule (rounded to nearest, ties to even, exactly
+// as the extended-precision quotient rounds), both sizes read as signed 16-bit: stepX and
+// stepY in 16.16. dest is never 0.
 std::uint32_t BlitStep(std::int16_t sourceSize, std::int16_t destSize);
 
 void BlitZoomed(memory::Arena& arena);

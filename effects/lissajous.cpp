@@ -23,9 +23,8 @@ memory::Point AnchorPoint(const memory::ShowState& state, CurveAnchor anchor) {
   return {};
 }
 
-std::int16_t Term(const CurveTerm& term, std::int16_t phase, long double offset = 0) {
-  return static_cast<std::int16_t>(
-      gfx::SineTerm(term.f, phase, term.divisor, term.amplitude, offset));
+std::int16_t Term(const CurveTerm& term, std::int16_t phase, std::int16_t offset = 0) {
+  return static_cast<std::int16_t>(gfx::SineTerm(term, phase, offset));
 }
 
 int Sample(memory::AreaView wave, std::uint16_t index) {

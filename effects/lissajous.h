@@ -25,17 +25,13 @@
 #include <array>
 #include <cstdint>
 
-#include "gfx/x87.h"
+#include "gfx/float_formulas.h"
 #include "memory/arena.h"
 
 namespace effects {
 
 // One formula f(Q / divisor) × amplitude; Q is the curve phase read as signed.
-struct CurveTerm {
-  gfx::Trig f;
-  float divisor;
-  float amplitude;
-};
+using CurveTerm = gfx::TrigTerm;
 
 enum class CurveAnchor : std::uint8_t { Anchor0, Anchor1, Anchor2, Anchor3, Centre0, Centre1 };
 enum class YIndex : std::uint8_t { PlusQ, MinusQ };  // 5,000 − c + q, or 5,000 − c − q

@@ -7,14 +7,23 @@
 //   RippleTable           64,384 bytes over ModuleImage, (sin(v / 30) + 1) × 16, 0..32 (ripple)
 //
 // The builders run between frames (start-up, scene changes); each entry is one evaluation
-// by the float-formula rule (gfx/x87.h). The byte and word forms share WaveBuffer: each
-// builder writes from offset 0 and leaves its last element alone, so byte 65,535 is never
-// written, and word 32,767 keeps whatever those two bytes hold.
+// by the float-formula rule (gfx/float_formulas.h). The byte and word forms share WaveBuffer:
+// each builder writes from offset 0 and leaves its last element alone, so byte 65,535 is
+// never written, and word 32,767 keeps whatever those two bytes hold.
 #pragma once
 
+#include "gfx/float_formulas.h"
 #include "memory/arena.h"
 
 namespace gfx {
+
+// The three tables' formulas. The word form's divisor and amplitude are the single-precision
+// numbers 42D09B8Ah and 4162C34Ch (written 104.30379 and 14.17268; the doubles nearest to the
+// decimals give a table that differs in one entry). 32,768 / D is 100π to within 0.00002, so
+// the buffer holds 50 whole periods.
+inline constexpr TrigTerm kSineByteTerm{Trig::Sine, 50.0f, 100.0f};          // byte form
+inline constexpr TrigTerm kSineWordTerm{Trig::Sine, 104.30379f, 14.17268f};  // word form
+inline constexpr TrigTerm kRippleTerm{Trig::Sine, 30.0f, 16.0f};             // a swing, 0..32
 
 void BuildRowOffsets(memory::Arena& arena);
 void BuildSineBytes(memory::Arena& arena);

@@ -14,7 +14,6 @@
 #include "gfx/glyphs.h"
 #include "gfx/palettes.h"
 #include "gfx/tables.h"
-#include "gfx/x87.h"
 #include "show/frame_sync.h"
 #include "show/intro.h"
 #include "show/timeline_steps.h"

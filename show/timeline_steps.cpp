@@ -1,21 +1,19 @@
 #include "show/timeline_steps.h"
 
-#include "gfx/x87.h"
-
 namespace show {
 namespace {
 
 std::int16_t Add(std::int16_t a, int b) { return static_cast<std::int16_t>(a + b); }
 
 // The credit scene's swing value: (f(phase / divisor) + 1) × amplitude, rounded; 0..2a.
-std::int16_t Swing(gfx::Trig f, std::int16_t phase, float divisor, float amplitude) {
-  return static_cast<std::int16_t>(gfx::SwingTerm(f, phase, divisor, amplitude));
+std::int16_t Swing(const gfx::TrigTerm& term, std::int16_t phase) {
+  return static_cast<std::int16_t>(gfx::SwingTerm(term, phase));
 }
 
 }  // namespace
 
 void SetZoomRectangle(memory::ShowState& s) {
-  s.zoomInset = Swing(gfx::Trig::Sine, s.phaseA, 10.5f, 30.0f);
+  s.zoomInset = Swing(kZoomSwing, s.phaseA);
   s.viewLeft = s.zoomInset;
   s.viewTop = s.zoomInset;
   s.viewRight = static_cast<std::int16_t>(320 - s.zoomInset);
@@ -39,26 +37,26 @@ void StepOrbits(memory::ShowState& s) {
 
 void SetPortraitRectangle(memory::ShowState& s) {
   // Each edge goes through scratchInt, the one float-to-integer conversion at a time.
-  s.scratchInt = Swing(gfx::Trig::Sine, s.phaseB, 15.0f, 16.0f);
+  s.scratchInt = Swing(kPortraitSwings.left, s.phaseB);
   s.viewLeft = Add(68, s.scratchInt);
-  s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseB, 22.1762f, 16.0f);
+  s.scratchInt = Swing(kPortraitSwings.top, s.phaseB);
   s.viewTop = Add(6, s.scratchInt);
-  s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseB, 18.1276f, 16.0f);
+  s.scratchInt = Swing(kPortraitSwings.right, s.phaseB);
   s.viewRight = Add(205, s.scratchInt);
-  s.scratchInt = Swing(gfx::Trig::Sine, s.phaseB, 28.187237f, 16.0f);
+  s.scratchInt = Swing(kPortraitSwings.bottom, s.phaseB);
   s.viewBottom = Add(145, s.scratchInt);
   s.viewWidth = 320;  // BlitZoomedFrom takes 120 off before it uses it
   s.viewHeight = 198;
 }
 
 void SetStripRectangle(memory::ShowState& s) {
-  s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseB, 8.0f, 20.0f);
+  s.scratchInt = Swing(kStripSwings.left, s.phaseB);
   s.viewLeft = Add(8, s.scratchInt);
-  s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseB, 9.1762f, 20.0f);
+  s.scratchInt = Swing(kStripSwings.top, s.phaseB);
   s.viewTop = Add(32, s.scratchInt);
-  s.scratchInt = Swing(gfx::Trig::Cosine, s.phaseA, 15.1276f, 20.0f);  // the one edge on phaseA
+  s.scratchInt = Swing(kStripSwings.right, s.phaseA);  // the one edge on phaseA
   s.viewRight = Add(247, s.scratchInt);
-  s.scratchInt = Swing(gfx::Trig::Sine, s.phaseB, 12.187236f, 20.0f);
+  s.scratchInt = Swing(kStripSwings.bottom, s.phaseB);
   s.viewBottom = Add(103, s.scratchInt);
   s.viewWidth = 250;
   s.viewHeight = 31;

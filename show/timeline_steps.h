@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gfx/float_formulas.h"
 #include "memory/show_state.h"
 #include "platform/pc.h"
 
@@ -15,6 +16,21 @@ inline constexpr std::int32_t kFadeSteps = 64;
 inline constexpr int kFadeRetraceWaits = 4;
 inline constexpr std::int16_t kOrbitLimit = 2000;
 inline constexpr std::int16_t kOrbitSteps[6] = {20, 30, 40, 10, 50, 25};
+
+// The swings: (f(phase / divisor) + 1) × amplitude, rounded (gfx/float_formulas.h), 0..2a.
+inline constexpr gfx::TrigTerm kZoomSwing{gfx::Trig::Sine, 10.5f, 30.0f};  // on phaseA
+struct RectangleSwings {
+  gfx::TrigTerm left, top, right, bottom;
+};
+// The credit scene's rectangles; the strip's right edge follows phaseA, the rest phaseB.
+inline constexpr RectangleSwings kPortraitSwings{{gfx::Trig::Sine, 15.0f, 16.0f},
+                                                 {gfx::Trig::Cosine, 22.1762f, 16.0f},
+                                                 {gfx::Trig::Cosine, 18.1276f, 16.0f},
+                                                 {gfx::Trig::Sine, 28.187237f, 16.0f}};
+inline constexpr RectangleSwings kStripSwings{{gfx::Trig::Cosine, 8.0f, 20.0f},
+                                              {gfx::Trig::Cosine, 9.1762f, 20.0f},
+                                              {gfx::Trig::Cosine, 15.1276f, 20.0f},
+                                              {gfx::Trig::Sine, 12.187236f, 20.0f}};
 
 // zoomInset = (sin(phaseA / 10.5) + 1) × 30, rounded to nearest, ties to even (0..60); the
 // view rectangle is inset by it on every side of the 320×200 picture.
