@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frontends/capture/capture_frontend.h"
 #include "frontends/capture/video_scaler.h"
@@ -14,6 +17,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "show/program.h"
+#include "tools/common/output_file.h"
+#include "tools/common/signal_cleanup.h"
 
 namespace {
 
@@ -113,6 +118,24 @@ std::string PathValue(const frontends::CommandLine& line, std::string_view name)
   return line.Value(name).value_or(std::string());
 }
 
+// Two outputs naming one file would write it over each other: refused, however the names
+// are written.
+void CheckOutputsApart(const frontends::CommandLine& line) {
+  std::vector<std::pair<std::string, std::string>> seen;  // identity, option
+  for (const char* option : {"wav", "events", "contact-sheet", "video"}) {
+    const auto path = line.Value(option);
+    if (!path) continue;
+    const std::string identity = tools::OutputIdentity(*path);
+    if (identity.empty()) continue;  // the null device
+    for (const auto& [other, otherOption] : seen) {
+      if (other == identity) {
+        BadOption("--" + otherOption + " and --" + option + " name the same file, '" + *path + "'");
+      }
+    }
+    seen.emplace_back(identity, option);
+  }
+}
+
 void CheckCombinations(const frontends::CommandLine& line, const tools::CaptureOptions& options) {
   if (line.Has("frame-range") && !line.Has("frames")) BadOption("--frame-range needs --frames");
   if (line.Has("scale") && !line.Has("video")) BadOption("--scale needs --video");
@@ -149,6 +172,7 @@ tools::CaptureOptions ParseOptions(int argc, char** argv) {
     options.memoryKb = static_cast<std::uint32_t>(Whole("memory", *kb, 640));
   }
   CheckCombinations(line, options);
+  CheckOutputsApart(line);
   return options;
 }
 
@@ -156,10 +180,7 @@ platform::Time ToTime(double seconds) {
   return static_cast<platform::Time>(seconds * platform::kSecond + 0.5);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  tools::CaptureOptions options = ParseOptions(argc, argv);
+int Capture(tools::CaptureOptions& options) {
   options.progress = isatty(STDERR_FILENO) != 0;
 
   tools::CaptureFrontend frontend(options);
@@ -182,4 +203,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::CaptureOptions options = ParseOptions(argc, argv);
+  tools::InstallSignalCleanup();
+  try {
+    return Capture(options);
+  } catch (const std::exception& error) {  // out of memory: the files' destructors clean up
+    std::fprintf(stderr, "trefoil-capture: %s\n", error.what());
+    return 1;
+  }
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/common/signal_cleanup.h"
 namespace tools {
 namespace {
 
@@ -117,6 +118,7 @@ bool FfmpegProcess::Start(const std::string& program, const FfmpegJob& job, std:
   const std::vector<std::string> arguments = FfmpegArguments(job);
   pid_ = fork();
   if (pid_ == 0) RunChild(program, arguments, video[0], audio[0]);
+  if (pid_ > 0) RegisterChild(pid_);  // killed before its output is removed, at a signal
   close(video[0]);
   close(audio[0]);
   video_ = video[1];
@@ -162,6 +164,7 @@ bool FfmpegProcess::Finish(std::string& error) {
     pid_ = -1;
     return true;
   }
+  ForgetChild(pid_);  // its input is closed: it finishes, into a file it already has open
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

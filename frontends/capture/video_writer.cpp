@@ -21,17 +21,6 @@ constexpr std::int64_t kRateGcd = std::gcd(Vga::kPixelClockHz, Vga::kClocksPerRe
 constexpr std::int64_t kRateNumerator = Vga::kPixelClockHz / kRateGcd;
 constexpr std::int64_t kRateDenominator = Vga::kClocksPerRefresh / kRateGcd;
 
-// A name beside the final one that keeps its extension (ffmpeg picks the container by it).
-std::string TemporaryName(const std::string& path) {
-  const std::filesystem::path final(path);
-  std::string name(1, '.');
-  name.append(final.stem().string());
-  name.append(".partial-");
-  name.append(std::to_string(getpid()));
-  name.append(final.extension().string());
-  return (final.parent_path() / name).string();
-}
-
 }  // namespace
 
 VideoWriter::VideoWriter(VideoOptions options)
@@ -44,7 +33,7 @@ VideoWriter::VideoWriter(VideoOptions options)
 VideoWriter::~VideoWriter() {
   if (finished_) return;
   process_.reset();  // ffmpeg ends with its input; what it wrote is not the video
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  // The temporary file removes itself.
 }
 
 bool VideoWriter::Fail(const std::string& message) {
@@ -69,20 +58,15 @@ bool VideoWriter::Open() {
         "--video needs ffmpeg, which is not installed (no ffmpeg on PATH); install it, "
         "e.g. with: sudo apt-get install ffmpeg");
   }
-  temporary_ = TemporaryName(options_.path);
-  std::FILE* probe = std::fopen(temporary_.c_str(), "wb");
-  if (probe == nullptr) {
-    const std::string reason = std::strerror(errno);
-    temporary_.clear();
-    return Fail(options_.path + ": cannot be written: " + reason);
-  }
-  std::fclose(probe);
+  // ffmpeg writes the file by name (-y): it is made here, new and unique, beside the final one.
+  std::string error;
+  if (!temporary_.Create(options_.path, error) || !temporary_.Close(error)) return Fail(error);
   return true;
 }
 
 bool VideoWriter::Start(double rate) {
   FfmpegJob job;
-  job.outputPath = temporary_;
+  job.outputPath = temporary_.path();
   job.width = options_.width;
   job.height = options_.height;
   // The card's rates for the voice counts the program uses (14: 44,100 Hz, 20: 30,870 Hz) are
@@ -184,9 +168,7 @@ bool VideoWriter::Finish() {
   if (!EncodeKept(0) || !WriteSound()) return false;
   std::string error;
   if (!process_->Finish(error)) return Fail(options_.path + ": " + error);
-  std::error_code code;
-  std::filesystem::rename(temporary_, options_.path, code);
-  if (code) return Fail(options_.path + ": cannot be written: " + code.message());
+  if (!temporary_.RenameInto(options_.path, error)) return Fail(error);
   finished_ = true;
   return true;
 }

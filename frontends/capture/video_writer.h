@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
 #include "frontends/capture/video_ffmpeg.h"
 #include "frontends/capture/video_scaler.h"
+#include "platform/frontend.h"
 #include "tools/common/audio_track.h"
+#include "tools/common/temporary_file.h"
 
 namespace tools {
 
@@ -73,7 +74,8 @@ class VideoWriter {
   bool WriteSound();
 
   VideoOptions options_;
-  std::string ffmpeg_, temporary_, error_;
+  std::string ffmpeg_, error_;
+  TemporaryFile temporary_;  // ffmpeg's output until it has finished
   std::unique_ptr<FfmpegProcess> process_;
   VideoScaler scaler_;
   AudioTrack track_;

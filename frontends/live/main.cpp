@@ -40,7 +40,7 @@ constexpr const char* kUsage =
 
 constexpr frontends::OptionSpec kOptions[] = {{"help", false, false, 'h'}, {"version"}};
 
-// The signal that ends the run (SIGINT, SIGTERM), 0 while none has come.
+// The signal that ends the run (SIGINT, SIGTERM, SIGHUP), 0 while none has come.
 volatile std::sig_atomic_t gInterrupted = 0;
 
 void OnSignal(int signal) { gInterrupted = signal; }
@@ -173,8 +173,10 @@ int main(int argc, char** argv) {
                                   kUsage);
   }
   frontends::ExitOnHelpOrVersion(line, kProgram, kUsage);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the program was started with ignored (nohup, a background job) stays so.
+    if (std::signal(signal, OnSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (SDL_Init(0) != 0) {

@@ -1,58 +1,145 @@
 #include "tools/common/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace tools {
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 16;
+
+// Every byte of `size` to `fd`, at `offset` or (offset < 0) where the file stands.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    if (offset >= 0) offset += n;
+  }
+  return true;
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    std::remove(temporary_.c_str());
-  }
+  if (placed_ && fd_ > STDERR_FILENO) close(fd_);
+  // The temporary removes itself.
 }
 
 bool OutputFile::Fail(const std::string& what) {
-  if (error_.empty()) error_ = path_ + ": " + what + ": " + std::strerror(errno);
+  if (error_.empty()) {
+    error_ = FileError(path_ == kStandardOutput ? "standard output" : path_, what);
+  }
   return false;
 }
 
 bool OutputFile::Open(const std::string& path) {
   path_ = path;
-  temporary_ = path + ".partial";
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (file_ == nullptr) return Fail("cannot create");
+  if (path == kStandardOutput) {
+    fd_ = STDOUT_FILENO;
+    placed_ = true;
+    return true;
+  }
+  struct stat node {};
+  if (stat(path.c_str(), &node) == 0) {
+    if (S_ISDIR(node.st_mode)) {
+      errno = EISDIR;
+      return Fail("cannot create");
+    }
+    if (!S_ISREG(node.st_mode)) return OpenInPlace();
+  }
+  if (!temporary_.Create(path, error_)) return false;
+  fd_ = temporary_.fd();
   return true;
+}
+
+// A device or FIFO as it is: no O_CREAT, no O_TRUNC. Checked again once open, in case the
+// node was replaced by a regular file since it was looked at.
+bool OutputFile::OpenInPlace() {
+  fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return Fail("cannot open");
+  placed_ = true;
+  struct stat node {};
+  if (fstat(fd_, &node) != 0 || S_ISREG(node.st_mode)) {
+    errno = EEXIST;
+    return Fail("changed while it was opened");
+  }
+  return true;
+}
+
+bool OutputFile::Flush() {
+  if (pending_.empty()) return true;
+  const bool written = WriteAll(fd_, pending_.data(), pending_.size(), -1);
+  pending_.clear();
+  return written || Fail("cannot write");
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
-  if (file_ == nullptr || !ok()) return false;
-  if (size != 0 && std::fwrite(data, 1, size, file_) != size) return Fail("cannot write");
-  return true;
+  if (fd_ < 0 || !ok()) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (pending_.empty() && size >= kFlushBytes) {
+    return WriteAll(fd_, bytes, size, -1) || Fail("cannot write");
+  }
+  pending_.insert(pending_.end(), bytes, bytes + size);
+  return pending_.size() < kFlushBytes || Flush();
 }
 
-bool OutputFile::WriteAt(long offset, const void* data, std::size_t size) {
-  if (file_ == nullptr || !ok()) return false;
-  const long end = std::ftell(file_);
-  if (std::fseek(file_, offset, SEEK_SET) != 0) return Fail("cannot seek");
-  if (!Write(data, size)) return false;
-  if (std::fseek(file_, end, SEEK_SET) != 0) return Fail("cannot seek");
+bool OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0 || !ok() || placed_) return false;
+  if (!Flush()) return false;
+  return WriteAll(fd_, static_cast<const std::uint8_t*>(data), size, static_cast<off_t>(offset)) ||
+         Fail("cannot write");
+}
+
+bool OutputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+  if (fd_ < 0 || !ok() || placed_) return false;
+  if (!Flush()) return false;
+  auto* bytes = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = pread(fd_, bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail("cannot read back");
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
   return true;
 }
 
 bool OutputFile::Commit() {
-  if (file_ == nullptr || !ok()) return false;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!closed) {
-    std::remove(temporary_.c_str());
-    return Fail("cannot write");
+  if (fd_ < 0 || !ok()) return false;
+  if (!Flush()) return false;
+  if (placed_) {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd <= STDERR_FILENO || close(fd) == 0 || Fail("cannot write");
   }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    std::remove(temporary_.c_str());
-    return Fail("cannot rename into place");
+  fd_ = -1;
+  return temporary_.RenameInto(path_, error_);
+}
+
+std::string OutputIdentity(const std::string& path) {
+  struct stat node {};
+  const bool exists =
+      path == kStandardOutput ? fstat(STDOUT_FILENO, &node) == 0 : stat(path.c_str(), &node) == 0;
+  if (exists) {
+    struct stat null {};
+    if (stat("/dev/null", &null) == 0 && node.st_dev == null.st_dev && node.st_ino == null.st_ino) {
+      return "";
+    }
+    return "node " + std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
   }
-  return true;
+  std::error_code code;
+  const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), code);
+  return "path " + (code ? path : resolved.string());
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,

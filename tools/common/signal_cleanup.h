@@ -1,0 +1,32 @@
+// What a program that writes files must undo when it is stopped by a signal.
+//
+// After InstallSignalCleanup, SIGINT, SIGTERM and SIGHUP end the program at once, from
+// whatever it was waiting on (a full pipe, a FIFO without a reader, a child): the registered
+// children are killed and reaped, the registered temporary files removed, and the program
+// exits with status 128 + the signal's number. Nothing half-written stays behind. A signal
+// ignored when the program started (nohup, a background job) stays ignored. SIGPIPE is
+// ignored, so a reader that went away is a write error the program reports.
+//
+// The registers are fixed tables of lock-free atomics, so the handler reads them safely from
+// any thread at any moment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tools {
+
+void InstallSignalCleanup();
+
+// Registers `path` for removal at a signal. A handle to forget it by, or -1 when the path is
+// too long or the table full.
+int RegisterTemporary(const std::string& path);
+void ForgetTemporary(int handle);
+
+// Registers a child process to be killed (SIGKILL) and reaped at a signal, before the
+// temporaries go, so that it cannot create one of them again.
+void RegisterChild(pid_t pid);
+void ForgetChild(pid_t pid);
+
+}  // namespace tools

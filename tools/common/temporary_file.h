@@ -1,0 +1,44 @@
+// A file made under a new, unique name in the folder of the file it will become, and renamed
+// into place only when complete.
+//
+// The name is ".STEM.XXXXXX.EXT" for STEM.EXT (STEM cut short where the whole would pass the
+// 255 bytes a name may have), created with O_CREAT | O_EXCL | O_NOFOLLOW: it is always a new
+// regular file of this run, never a file or a link someone left under that name, and two runs never
+// share one. It is registered for removal at a signal (signal_cleanup.h) and removed when the
+// object goes, unless it was renamed into place.
+#pragma once
+
+#include <string>
+
+namespace tools {
+
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile();  // removes the file unless it was renamed into place
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates the file, open for reading and writing, beside `finalPath`. False with the
+  // reason in `error` (naming `finalPath`).
+  bool Create(const std::string& finalPath, std::string& error);
+  // Closes the file, keeping it (for a file another program writes by name).
+  bool Close(std::string& error);
+  // Closes it if open and renames it to `finalPath`; removes it when that fails.
+  bool RenameInto(const std::string& finalPath, std::string& error);
+  // Closes and removes it now.
+  void Remove();
+
+  int fd() const { return fd_; }                     // -1 once closed
+  const std::string& path() const { return path_; }  // empty when there is none
+
+ private:
+  int fd_ = -1;
+  int cleanupHandle_ = -1;
+  std::string path_;
+};
+
+// "NAME: WHAT: the reason of errno", the form of every file error.
+std::string FileError(const std::string& path, const std::string& what);
+
+}  // namespace tools
