@@ -1,13 +1,18 @@
-// Time per call of every per-frame effect, next to a 64,000-byte copy measured in the same run:
-// the copy is what CopyBackBufferToScreen costs, the unit the effects are weighed in.
+// Time per call of every per-frame effect on every pixel path this processor has, each next to
+// a 64,000-byte copy timed in the same loop: the copy is what CopyBackBufferToScreen costs, the
+// unit the effects are weighed in. The counter `copies` is the effect's time as a multiple of
+// the copy's. Benchmarks are named effect/path, e.g. RippleToScreen/avx2.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "effects/blit.h"
 #include "effects/lissajous.h"
+#include "effects/pixel_path.h"
 #include "effects/ripple.h"
 #include "effects/warp.h"
 #include "gfx/tables.h"
@@ -39,16 +44,37 @@ void BM_Copy64000(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy64000)->Name("Copy64000");
 
-// An effect timed per call on an arena that `Setup` has prepared.
-template <void (*Setup)(memory::Arena&), void (*Effect)(memory::Arena&)>
-void BM_Effect(benchmark::State& state) {
-  auto arena = MakeArena();
-  Setup(*arena);
-  for (auto _ : state) {
-    Effect(*arena);
-    benchmark::DoNotOptimize(arena->VideoMemory().data());
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+double Seconds(Work&& work, int times) {
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < times; ++i) {
+    work();
     benchmark::ClobberMemory();
   }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// An effect timed per call on an arena that `Setup` has prepared, on one pixel path, with the
+// copy timed beside it in every iteration (four at a time, so that the clock's own cost stays
+// small beside a copy of about a microsecond).
+template <void (*Setup)(memory::Arena&), void (*Effect)(memory::Arena&)>
+void BM_Effect(benchmark::State& state, effects::PixelPath path) {
+  constexpr int kCopies = 4;
+  const effects::PixelPath saved = effects::ActivePixelPath();
+  effects::UsePixelPath(path);
+  auto arena = MakeArena();
+  Setup(*arena);
+  double effectSeconds = 0, copySeconds = 0;
+  for (auto _ : state) {
+    const double effect = Seconds([&] { Effect(*arena); }, 1);
+    copySeconds += Seconds([&] { memory::CopyBackBufferToScreen(*arena); }, kCopies) / kCopies;
+    effectSeconds += effect;
+    state.SetIterationTime(effect);
+  }
+  state.counters["copies"] = copySeconds > 0 ? effectSeconds / copySeconds : 0;
+  effects::UsePixelPath(saved);
 }
 
 void ZoomInset25(memory::Arena& arena) {
@@ -108,16 +134,29 @@ void DotsWordForm(memory::Arena& arena) {
   Dots(arena);
 }
 
-BENCHMARK(BM_Effect<ZoomInset25, effects::BlitZoomed>)->Name("BlitZoomed");
-BENCHMARK(BM_Effect<PortraitRectangle, BlitFrom>)->Name("BlitZoomedFrom");
-BENCHMARK(BM_Effect<StripRectangle, BlitStrip>)->Name("BlitZoomedStrip");
-BENCHMARK(BM_Effect<RipplePortrait, effects::RippleToScreen>)->Name("RippleToScreen");
-BENCHMARK(BM_Effect<RipplePortrait, effects::RippleToBackBuffer>)->Name("RippleToBackBuffer");
-BENCHMARK(BM_Effect<WordForm, effects::WarpToScreenA>)->Name("WarpToScreenA");
-BENCHMARK(BM_Effect<WordForm, effects::WarpToScreenB>)->Name("WarpToScreenB");
-BENCHMARK(BM_Effect<DotsByteForm, effects::LissajousDotsA>)->Name("LissajousDotsA");
-BENCHMARK(BM_Effect<DotsByteForm, effects::LissajousDotsB>)->Name("LissajousDotsB");
-BENCHMARK(BM_Effect<DotsByteForm, effects::LissajousDotsC>)->Name("LissajousDotsC");
-BENCHMARK(BM_Effect<DotsWordForm, effects::LissajousDotsD>)->Name("LissajousDotsD");
+template <void (*Setup)(memory::Arena&), void (*Effect)(memory::Arena&)>
+void Register(const char* name) {
+  for (const effects::PixelPath path : effects::kPixelPaths) {
+    if (!effects::PixelPathSupported(path)) continue;
+    const std::string fullName =
+        std::string(name) + "/" + std::string(effects::PixelPathName(path));
+    benchmark::RegisterBenchmark(fullName.c_str(), BM_Effect<Setup, Effect>, path)->UseManualTime();
+  }
+}
+
+const bool registered = [] {
+  Register<ZoomInset25, effects::BlitZoomed>("BlitZoomed");
+  Register<PortraitRectangle, BlitFrom>("BlitZoomedFrom");
+  Register<StripRectangle, BlitStrip>("BlitZoomedStrip");
+  Register<RipplePortrait, effects::RippleToScreen>("RippleToScreen");
+  Register<RipplePortrait, effects::RippleToBackBuffer>("RippleToBackBuffer");
+  Register<WordForm, effects::WarpToScreenA>("WarpToScreenA");
+  Register<WordForm, effects::WarpToScreenB>("WarpToScreenB");
+  Register<DotsByteForm, effects::LissajousDotsA>("LissajousDotsA");
+  Register<DotsByteForm, effects::LissajousDotsB>("LissajousDotsB");
+  Register<DotsByteForm, effects::LissajousDotsC>("LissajousDotsC");
+  Register<DotsWordForm, effects::LissajousDotsD>("LissajousDotsD");
+  return true;
+}();
 
 }  // namespace

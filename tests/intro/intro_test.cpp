@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/pixel_path.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
@@ -244,15 +245,43 @@ namespace {
 // changes this. When a change is meant (new assets, a deliberate fix), put the new value here.
 constexpr std::uint64_t kShowFingerprint = 0xa34e1b48f6081662;
 
-TEST(Intro, TheWholeRunIsTheOneRecorded) {
-  const IntroRun& run = FullShow();
+std::uint64_t Fingerprint(const IntroRun& run) {
   std::uint64_t fingerprint = run.frontend.audioHash;
   for (const auto& frame : run.frontend.frames)
     fingerprint = fingerprint * 1099511628211ull ^ frame.hash;
+  return fingerprint;
+}
+
+TEST(Intro, TheWholeRunIsTheOneRecorded) {
+  const IntroRun& run = FullShow();
   EXPECT_EQ(run.frontend.frames.size(), 10994u);
   EXPECT_EQ(run.frontend.audioFrames, 4946720u);  // 44,100 Hz until the player sets 20 voices
-  EXPECT_EQ(fingerprint, kShowFingerprint) << std::hex << "0x" << fingerprint;
+  EXPECT_EQ(Fingerprint(run), kShowFingerprint) << std::hex << "0x" << Fingerprint(run);
 }
+
+// The effects' other pixel paths (the run above takes the best this processor has) render the
+// same show, the portable scalar path and the reference among them.
+class IntroOnPixelPath : public testing::TestWithParam<effects::PixelPath> {};
+
+TEST_P(IntroOnPixelPath, TheWholeRunIsTheOneRecorded) {
+  const effects::PixelPath path = GetParam();
+  if (!effects::PixelPathSupported(path)) GTEST_SKIP() << "this processor has no such path";
+  if (path == effects::BestPixelPath()) GTEST_SKIP() << "the default run takes this path";
+  const effects::PixelPath saved = effects::ActivePixelPath();
+  effects::UsePixelPath(path);
+  const IntroRun run;
+  effects::UsePixelPath(saved);
+  EXPECT_EQ(Fingerprint(run), kShowFingerprint) << std::hex << "0x" << Fingerprint(run);
+}
+
+std::string PathName(const testing::TestParamInfo<effects::PixelPath>& param) {
+  std::string name(effects::PixelPathName(param.param));
+  std::erase(name, '.');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, IntroOnPixelPath, testing::ValuesIn(effects::kPixelPaths),
+                         PathName);
 
 }  // namespace
 }  // namespace show

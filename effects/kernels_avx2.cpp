@@ -1,0 +1,42 @@
+// The kernels in 256-bit vectors: this file alone is compiled for AVX2, and its table is used
+// only where the processor has it (pixel_path.cpp).
+#if TREFOIL_X86_KERNELS
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "effects/kernels.h"
+#include "effects/vector_kernels.h"
+
+namespace effects::kernels {
+namespace {
+
+struct Avx2 {
+  using Reg = __m256i;
+  static constexpr int kBytes = 32;
+
+  static Reg Load(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static void Store(std::uint8_t* p, Reg v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+  static Reg Splat(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+  static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
+  static Reg ShiftLeft16(Reg v, int n) { return _mm256_slli_epi16(v, n); }
+  static Reg Blend(Reg a, Reg b, Reg m) { return _mm256_blendv_epi8(a, b, m); }
+  static Reg Shuffle(Reg t, Reg i) { return _mm256_shuffle_epi8(t, i); }
+  static Reg LaneIota() {
+    return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5,
+                            6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  }
+};
+
+}  // namespace
+
+const Table kAvx2 = {vector::RippleRun<Avx2>};
+
+}  // namespace effects::kernels
+
+#endif

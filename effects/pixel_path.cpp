@@ -1,0 +1,82 @@
+#include "effects/pixel_path.h"
+
+#include <atomic>
+
+#include "effects/kernels.h"
+
+namespace effects {
+namespace {
+
+constexpr int kNotChosen = -1;
+std::atomic<int> activePath{kNotChosen};
+
+bool ProcessorRuns(PixelPath path) {
+#if TREFOIL_X86_KERNELS
+  __builtin_cpu_init();
+  switch (path) {
+    case PixelPath::Sse41: return __builtin_cpu_supports("sse4.1");
+    case PixelPath::Avx2: return __builtin_cpu_supports("avx2");  // with the OS saving YMM state
+    case PixelPath::Reference:
+    case PixelPath::Scalar: return true;
+  }
+  return false;
+#else
+  return path == PixelPath::Reference || path == PixelPath::Scalar;
+#endif
+}
+
+}  // namespace
+
+bool PixelPathSupported(PixelPath path) { return ProcessorRuns(path); }
+
+PixelPath BestPixelPath() {
+  for (const PixelPath path : {PixelPath::Avx2, PixelPath::Sse41}) {
+    if (PixelPathSupported(path)) return path;
+  }
+  return PixelPath::Scalar;
+}
+
+PixelPath ActivePixelPath() {
+  int path = activePath.load(std::memory_order_relaxed);
+  if (path == kNotChosen) {
+    path = static_cast<int>(BestPixelPath());
+    activePath.store(path, std::memory_order_relaxed);
+  }
+  return static_cast<PixelPath>(path);
+}
+
+bool UsePixelPath(PixelPath path) {
+  if (!PixelPathSupported(path)) return false;
+  activePath.store(static_cast<int>(path), std::memory_order_relaxed);
+  return true;
+}
+
+std::string_view PixelPathName(PixelPath path) {
+  switch (path) {
+    case PixelPath::Reference: return "reference";
+    case PixelPath::Scalar: return "scalar";
+    case PixelPath::Sse41: return "sse4.1";
+    case PixelPath::Avx2: return "avx2";
+  }
+  return "unknown";
+}
+
+namespace kernels {
+
+const Table* Active() {
+  switch (ActivePixelPath()) {
+    case PixelPath::Reference: return nullptr;
+    case PixelPath::Scalar: return &kScalar;
+#if TREFOIL_X86_KERNELS
+    case PixelPath::Sse41: return &kSse41;
+    case PixelPath::Avx2: return &kAvx2;
+#else
+    case PixelPath::Sse41:
+    case PixelPath::Avx2: break;
+#endif
+  }
+  return &kScalar;
+}
+
+}  // namespace kernels
+}  // namespace effects

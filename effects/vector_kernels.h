@@ -1,0 +1,65 @@
+// The vector kernels, written once over a vector type V and instantiated by the files compiled
+// for an instruction set (kernels_sse41.cpp, kernels_avx2.cpp), each with its own V. Everything
+// here has internal linkage, so no copy compiled for one instruction set can stand in for
+// another's. V provides, on registers of V::kBytes bytes (a whole number of 16-byte lanes):
+//
+//   Load, Store          unaligned, V::kBytes bytes
+//   Splat                one byte in every position
+//   Add                  per byte, modulo 256
+//   ShiftLeft16(v, n)    each 16-bit word shifted left by n
+//   Blend(a, b, m)       per byte: b where bit 7 of m is set, else a
+//   Shuffle(t, i)        per 16-byte lane: byte k = t[i[k] & 15] of the same lane, or 0 where
+//                        bit 7 of i[k] is set
+//   LaneIota             0, 1, …, 15 in every lane
+#pragma once
+
+#include <cstdint>
+
+#include "effects/kernels.h"
+
+namespace effects::kernels::vector {
+namespace {
+
+constexpr int kLaneBytes = 16;
+
+// Ripple (kernels.h). A pixel's source lies 30 places before it to 34 after it when its shift
+// is 64 or less: for one lane of 16 pixels that is a window of 80 bytes, five pieces of 16,
+// beginning 30 before the lane's first pixel. A pixel's index into the window, its position in
+// the lane plus its shift (0..79), picks a byte from each piece by its low four bits, then
+// between pieces 0 and 1 and between 2 and 3 by bit 4, between those two by bit 5, and between
+// that and piece 4 by bit 6.
+constexpr int kRipplePull = 30;
+
+template <class V>
+typename V::Reg RippleWindowByte(const std::uint8_t* window, typename V::Reg index) {
+  using Reg = typename V::Reg;
+  const Reg bit4 = V::ShiftLeft16(index, 3);  // each index bit into bit 7, where Blend looks
+  const Reg bit5 = V::ShiftLeft16(index, 2);
+  const Reg bit6 = V::ShiftLeft16(index, 1);
+  const Reg piece0 = V::Shuffle(V::Load(window), index);
+  const Reg piece1 = V::Shuffle(V::Load(window + kLaneBytes), index);
+  const Reg piece2 = V::Shuffle(V::Load(window + 2 * kLaneBytes), index);
+  const Reg piece3 = V::Shuffle(V::Load(window + 3 * kLaneBytes), index);
+  const Reg piece4 = V::Shuffle(V::Load(window + 4 * kLaneBytes), index);
+  const Reg low = V::Blend(V::Blend(piece0, piece1, bit4), V::Blend(piece2, piece3, bit4), bit5);
+  return V::Blend(low, piece4, bit6);
+}
+
+template <class V>
+void RippleRun(const std::uint8_t* table, std::uint8_t rowShift, const std::uint8_t* source,
+               std::uint8_t* dest, int count, int maxShift) {
+  int i = 0;
+  if (maxShift <= kRippleReadShift) {
+    const typename V::Reg rowShifts = V::Splat(rowShift);
+    for (; i + V::kBytes <= count; i += V::kBytes) {
+      const typename V::Reg shift = V::Add(rowShifts, V::Load(table + i));
+      const typename V::Reg index = V::Add(V::LaneIota(), shift);
+      const typename V::Reg pixel = RippleWindowByte<V>(source + i - kRipplePull, index);
+      V::Store(dest + i, V::Add(pixel, shift));
+    }
+  }
+  kScalar.rippleRun(table + i, rowShift, source + i, dest + i, count - i, maxShift);
+}
+
+}  // namespace
+}  // namespace effects::kernels::vector

@@ -1,0 +1,153 @@
+// Every pixel path gives the reference path's bytes, on arenas of random bytes with the effects'
+// inputs drawn over the callers' ranges and past them, including the values at which offsets
+// wrap. The whole arena, the screen and the state the effects write are compared.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "effects/pixel_path.h"
+#include "effects/ripple.h"
+#include "gfx/tables.h"
+
+namespace {
+
+using effects::PixelPath;
+
+// Puts the active path back when a case ends.
+class PathGuard {
+ public:
+  PathGuard() : saved_(effects::ActivePixelPath()) {}
+  ~PathGuard() { effects::UsePixelPath(saved_); }
+  PathGuard(const PathGuard&) = delete;
+  PathGuard& operator=(const PathGuard&) = delete;
+
+ private:
+  PixelPath saved_;
+};
+
+using Random = std::mt19937;
+
+int Uniform(Random& random, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+void FillRandom(std::uint8_t* bytes, std::size_t count, Random& random) {
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(random());
+}
+
+// Every byte area and the screen random; RowOffsets as built.
+std::unique_ptr<memory::Arena> RandomArena(Random& random) {
+  auto arena = std::make_unique<memory::Arena>();
+  std::uint8_t* first = arena->WaveBuffer().data();
+  const std::uint8_t* end = arena->BackBuffer().data() + memory::kBackBufferBytes;
+  FillRandom(first, static_cast<std::size_t>(end - first), random);
+  FillRandom(arena->VideoMemory().data(), memory::kWindowBytes, random);
+  gfx::BuildRowOffsets(*arena);
+  return arena;
+}
+
+// What an effect can change: the areas, the screen and the ShowState fields effects write.
+std::vector<std::uint8_t> Snapshot(memory::Arena& arena) {
+  const std::uint8_t* first = arena.WaveBuffer().data();
+  const auto areaBytes =
+      static_cast<std::size_t>(arena.BackBuffer().data() + memory::kBackBufferBytes - first);
+  std::vector<std::uint8_t> bytes(areaBytes + memory::kWindowBytes);
+  std::memcpy(bytes.data(), first, areaBytes);
+  std::memcpy(bytes.data() + areaBytes, arena.VideoMemory().data(), memory::kWindowBytes);
+  const memory::ShowState& s = arena.state();
+  for (const std::int32_t field :
+       {std::int32_t{s.phaseA}, std::int32_t{s.phaseB}, std::int32_t{s.curveAmpX},
+        std::int32_t{s.curveAmpY}, std::int32_t{s.curveCentreX}, std::int32_t{s.curveCentreY},
+        std::int32_t{s.viewWidth}, std::int32_t{s.viewHeight}, std::int32_t{s.destWidth},
+        std::int32_t{s.destHeight}, s.stepScratch, std::int32_t{s.warpRowPos},
+        std::int32_t{s.warpColumnPos}}) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(field) >> shift));
+    }
+  }
+  return bytes;
+}
+
+// Where two snapshots first differ, for the failure message.
+std::string FirstDifference(const std::vector<std::uint8_t>& want,
+                            const std::vector<std::uint8_t>& got) {
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (want[i] != got[i]) {
+      return "byte " + std::to_string(i) + ": " + std::to_string(want[i]) + " wanted, " +
+             std::to_string(got[i]) + " given";
+    }
+  }
+  return "none";
+}
+
+// One case: an arena from `seed`, `setup` draws the inputs, `effect` runs.
+using Setup = std::function<void(memory::Arena&, Random&)>;
+using Effect = std::function<void(memory::Arena&)>;
+
+std::vector<std::uint8_t> RunOn(PixelPath path, std::uint32_t seed, const Setup& setup,
+                                const Effect& effect) {
+  Random random(seed);
+  auto arena = RandomArena(random);
+  setup(*arena, random);
+  effects::UsePixelPath(path);
+  effect(*arena);
+  return Snapshot(*arena);
+}
+
+// Every supported path against the reference, for `cases` seeds.
+void ExpectPathsAgree(const Setup& setup, const Effect& effect, int cases) {
+  PathGuard guard;
+  for (int seed = 1; seed <= cases; ++seed) {
+    const auto want = RunOn(PixelPath::Reference, seed, setup, effect);
+    for (const PixelPath path : effects::kPixelPaths) {
+      if (path == PixelPath::Reference || !effects::PixelPathSupported(path)) continue;
+      const auto got = RunOn(path, seed, setup, effect);
+      ASSERT_TRUE(want == got) << effects::PixelPathName(path) << ", case " << seed << ", "
+                               << FirstDifference(want, got);
+    }
+  }
+}
+
+TEST(PixelPaths, TheBestIsSupportedAndTheReferenceAndScalarAlwaysAre) {
+  PathGuard guard;
+  EXPECT_TRUE(effects::PixelPathSupported(PixelPath::Reference));
+  EXPECT_TRUE(effects::PixelPathSupported(PixelPath::Scalar));
+  EXPECT_TRUE(effects::PixelPathSupported(effects::BestPixelPath()));
+  EXPECT_TRUE(effects::UsePixelPath(PixelPath::Scalar));
+  EXPECT_EQ(effects::ActivePixelPath(), PixelPath::Scalar);
+}
+
+// RippleTable as built, or entries 0..32 at random, or any byte (shifts then wrap at 256 and
+// reach past the vector window); phaseB anywhere, its table indices wrapping near 65,535.
+void RippleInputs(memory::Arena& arena, Random& random) {
+  memory::ShowState& state = arena.state();
+  switch (Uniform(random, 0, 2)) {
+    case 0: gfx::BuildRippleTable(arena); break;
+    case 1:
+      for (int i = 0; i < 65536; ++i) {
+        arena.ModuleImage()[static_cast<std::uint16_t>(i)] =
+            static_cast<std::uint8_t>(Uniform(random, 0, 32));
+      }
+      break;
+    default: break;  // the random bytes
+  }
+  state.phaseB = static_cast<std::int16_t>(Uniform(random, 0, 1) ? Uniform(random, 0, 64000)
+                                                                 : Uniform(random, 64800, 65535));
+  constexpr memory::Picture kSources[] = {
+      memory::Picture::PortraitImage, memory::Picture::SymbolImage, memory::Picture::BackBuffer};
+  state.sourcePicture = kSources[Uniform(random, 0, 2)];
+}
+
+TEST(PixelPaths, RippleToScreen) { ExpectPathsAgree(RippleInputs, effects::RippleToScreen, 24); }
+
+TEST(PixelPaths, RippleToBackBuffer) {
+  ExpectPathsAgree(RippleInputs, effects::RippleToBackBuffer, 24);
+}
+
+}  // namespace
