@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/clock.h"
@@ -122,6 +123,9 @@ struct RampCase {
   int entry;                // one inner entry and its colour
   Rgb inner;
 };
+
+// A failing case names its ramp, not the bytes of the record.
+void PrintTo(const RampCase& ramp, std::ostream* out) { *out << "ramp " << ramp.name; }
 
 class RampPaletteTest : public PaletteTest, public ::testing::WithParamInterface<RampCase> {};
 
