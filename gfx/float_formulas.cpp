@@ -1,7 +1,6 @@
 #include "gfx/float_formulas.h"
 
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace gfx {
@@ -46,6 +45,10 @@ double Horner(const std::array<double, kCount>& c, double z) {
   return p;
 }
 
+// The integer nearest to x (halves away from zero; which of two is taken does not matter to
+// the reduction), |x| < 2^31. A conversion truncates towards zero in every IEEE arithmetic.
+int NearestInt(double x) { return static_cast<int>(x < 0 ? x - 0.5 : x + 0.5); }
+
 double SinOfReduced(double r) { return r + r * (r * r) * Horner(kSineCoefficients, r * r); }
 double CosOfReduced(double r) { return 1 + (r * r) * Horner(kCosineCoefficients, r * r); }
 
@@ -54,10 +57,11 @@ double CosOfReduced(double r) { return 1 + (r * r) * Horner(kCosineCoefficients,
 double Evaluate(Trig f, double argument) {
   // argument = k × π/2 + r with |r| ≤ π/4 (a hair more where the product rounds): the
   // subtraction of k × kHalfPiHigh is exact or within 2^−54, the second part within 2^−54.
-  const double k = std::floor(argument * kTwoOverPi + 0.5);
+  const int n = NearestInt(argument * kTwoOverPi);
+  const auto k = static_cast<double>(n);
   const double r = (argument - k * kHalfPiHigh) - k * kHalfPiLow;
-  // Quadrant k modulo 4; the cosine is the sine a quadrant on.
-  const int quadrant = (static_cast<int>(k) + (f == Trig::Cosine ? 1 : 0)) & 3;
+  // Quadrant n modulo 4; the cosine is the sine a quadrant on.
+  const int quadrant = (n + (f == Trig::Cosine ? 1 : 0)) & 3;
   switch (quadrant) {
     case 0: return SinOfReduced(r);
     case 1: return CosOfReduced(r);
@@ -77,12 +81,13 @@ double SwingValue(const TrigTerm& term, std::int16_t phase) {
 }
 
 std::int32_t RoundHalfEven(double x) {
-  // x − floor(x) is exact for |x| < 2^52, so the comparison with one half is exact.
-  const double floor = std::floor(x);
-  const double fraction = x - floor;
-  std::int64_t result = static_cast<std::int64_t>(floor);
-  if (fraction > 0.5 || (fraction == 0.5 && (result & 1) != 0)) ++result;
-  return static_cast<std::int32_t>(result);
+  // floor(x) from the conversion, which truncates; x − floor(x) is exact for |x| < 2^52, so the
+  // comparison with one half is exact.
+  auto floor = static_cast<std::int64_t>(x);
+  if (static_cast<double>(floor) > x) --floor;
+  const double fraction = x - static_cast<double>(floor);
+  if (fraction > 0.5 || (fraction == 0.5 && (floor & 1) != 0)) ++floor;
+  return static_cast<std::int32_t>(floor);
 }
 
 std::int32_t SineTerm(const TrigTerm& term, std::int16_t phase, std::int32_t offset) {
@@ -91,24 +96,6 @@ std::int32_t SineTerm(const TrigTerm& term, std::int16_t phase, std::int32_t off
 
 std::int32_t SwingTerm(const TrigTerm& term, std::int16_t phase) {
   return RoundHalfEven(SwingValue(term, phase));
-}
-
-std::int32_t RoundedQuotient(std::int64_t numerator, std::int32_t denominator) {
-  std::int64_t n = numerator;
-  std::int64_t d = denominator;
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  // Floor division: quotient q and remainder 0 ≤ rest < d.
-  std::int64_t q = n / d;
-  std::int64_t rest = n % d;
-  if (rest < 0) {
-    --q;
-    rest += d;
-  }
-  if (2 * rest > d || (2 * rest == d && (q & 1) != 0)) ++q;
-  return static_cast<std::int32_t>(q);
 }
 
 }  // namespace gfx

@@ -14,12 +14,12 @@
 // binary128 in WebAssembly, and each C library's sinl differs in its last bits), so nothing
 // here uses it. The same integers come from double precision instead, by a margin:
 //
-//   1. The value is evaluated in double precision with IEEE basic operations only (+ − × ÷,
-//      exact floor): the argument phase / divisor, a reduction by multiples of π/2 in two
-//      parts, and Taylor polynomials for sine and cosine on |r| ≤ π/4 (float_formulas.cpp). No C
-//      library sine, no long double. The gfx library is compiled with -ffp-contract=off, so
-//      the doubles are bit for bit the same on every build; the margin below would carry the
-//      integers over even where they were not.
+//   1. The value is evaluated in double precision with IEEE basic operations only (+ − × ÷
+//      and conversions to and from integers): the argument phase / divisor, a reduction by
+//      multiples of π/2 in two parts, and Taylor polynomials for sine and cosine on |r| ≤ π/4
+//      (float_formulas.cpp). No C library sine, no long double. The gfx library is compiled
+//      with -ffp-contract=off, so the doubles are bit for bit the same on every build; the
+//      margin below would carry the integers over even where they were not.
 //   2. Error bound, for |phase / divisor| ≤ 4,096 and |amplitude| ≤ 1,024 (every formula of
 //      the show: the smallest divisor is 8, the largest amplitude 610.8):
 //        Evaluate   |Evaluate(f, a) − f(a)|  ≤ 2^−50 = kTrigError: the reduction r = a − kπ/2
@@ -93,6 +93,22 @@ std::int32_t SwingTerm(const TrigTerm& term, std::int16_t phase);
 // this is also the x87's integer: its quotient, rounded to 64 bits, lies within 2^−33 of the
 // exact one, while an exact quotient that is not a tie lies at least 1 / (2 × 32,768) = 2^−16
 // from one, and a tie is exact in both.
-std::int32_t RoundedQuotient(std::int64_t numerator, std::int32_t denominator);
+inline std::int32_t RoundedQuotient(std::int64_t numerator, std::int32_t denominator) {
+  std::int64_t n = numerator;
+  std::int64_t d = denominator;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  // Floor division: quotient q and remainder 0 ≤ rest < d.
+  std::int64_t q = n / d;
+  std::int64_t rest = n % d;
+  if (rest < 0) {
+    --q;
+    rest += d;
+  }
+  if (2 * rest > d || (2 * rest == d && (q & 1) != 0)) ++q;
+  return static_cast<std::int32_t>(q);
+}
 
 }  // namespace gfx
