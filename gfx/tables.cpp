@@ -1,6 +1,8 @@
 #include "gfx/tables.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace gfx {
 namespace {
@@ -17,6 +19,49 @@ static_assert(static_cast<double>(kSineWordTerm.amplitude) == 0x1.c58698p+3);
 // so −(k + 1) up to k = 32,767, then 65,535 − k.
 std::int16_t BackwardPhase(int k) { return static_cast<std::int16_t>(65535 - k); }
 
+// A sine table's bytes as its builder leaves them, and the last entry's value, which the
+// builder leaves in scratchInt (each entry passes through it as it is rounded).
+struct TableImage {
+  std::array<std::uint8_t, memory::kWindowBytes> bytes{};
+  std::size_t size = 0;
+  std::int16_t last = 0;
+
+  // Entries 0..entries − 1 of `entryBytes` bytes each, little-endian, the low bits of entry(k).
+  template <typename Entry>
+  TableImage(int entries, int entryBytes, Entry entry) {
+    for (int k = 0; k < entries; ++k) {
+      last = static_cast<std::int16_t>(entry(k));
+      for (int b = 0; b < entryBytes; ++b) {
+        bytes[size++] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(last) >> (8 * b));
+      }
+    }
+  }
+
+  void CopyInto(memory::AreaView area, memory::ShowState& state) const {
+    std::memcpy(area.data(), bytes.data(), size);
+    state.scratchInt = last;
+  }
+};
+
+const TableImage& SineBytesImage() {
+  static const TableImage image(kSineByteEntries, 1,
+                                [](int k) { return SineTerm(kSineByteTerm, BackwardPhase(k)); });
+  return image;
+}
+
+const TableImage& SineWordsImage() {
+  static const TableImage image(kSineWordEntries, 2, [](int k) {
+    return SineTerm(kSineWordTerm, static_cast<std::int16_t>(32767 - k));  // v always positive
+  });
+  return image;
+}
+
+const TableImage& RippleImage() {
+  static const TableImage image(kRippleEntries, 1,
+                                [](int k) { return SwingTerm(kRippleTerm, BackwardPhase(k)); });
+  return image;
+}
+
 }  // namespace
 
 void BuildRowOffsets(memory::Arena& arena) {
@@ -27,33 +72,15 @@ void BuildRowOffsets(memory::Arena& arena) {
 }
 
 void BuildSineBytes(memory::Arena& arena) {
-  memory::ShowState& state = arena.state();
-  memory::AreaView wave = arena.WaveBuffer();
-  for (int k = 0; k < kSineByteEntries; ++k) {
-    state.scratchInt = static_cast<std::int16_t>(SineTerm(kSineByteTerm, BackwardPhase(k)));
-    wave[static_cast<std::uint16_t>(k)] = static_cast<std::uint8_t>(state.scratchInt);
-  }
+  SineBytesImage().CopyInto(arena.WaveBuffer(), arena.state());
 }
 
 void BuildSineWords(memory::Arena& arena) {
-  memory::ShowState& state = arena.state();
-  memory::AreaView wave = arena.WaveBuffer();
-  for (int k = 0; k < kSineWordEntries; ++k) {
-    const auto v = static_cast<std::int16_t>(32767 - k);  // always positive
-    state.scratchInt = static_cast<std::int16_t>(SineTerm(kSineWordTerm, v));
-    const auto word = static_cast<std::uint16_t>(state.scratchInt);
-    wave[static_cast<std::uint16_t>(2 * k)] = static_cast<std::uint8_t>(word);
-    wave[static_cast<std::uint16_t>(2 * k + 1)] = static_cast<std::uint8_t>(word >> 8);
-  }
+  SineWordsImage().CopyInto(arena.WaveBuffer(), arena.state());
 }
 
 void BuildRippleTable(memory::Arena& arena) {
-  memory::ShowState& state = arena.state();
-  memory::AreaView table = arena.ModuleImage();
-  for (int k = 0; k < kRippleEntries; ++k) {
-    state.scratchInt = static_cast<std::int16_t>(SwingTerm(kRippleTerm, BackwardPhase(k)));
-    table[static_cast<std::uint16_t>(k)] = static_cast<std::uint8_t>(state.scratchInt);
-  }
+  RippleImage().CopyInto(arena.ModuleImage(), arena.state());
 }
 
 }  // namespace gfx

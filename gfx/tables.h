@@ -10,6 +10,10 @@
 // by the float-formula rule (gfx/float_formulas.h). The byte and word forms share WaveBuffer:
 // each builder writes from offset 0 and leaves its last element alone, so byte 65,535 is
 // never written, and word 32,767 keeps whatever those two bytes hold.
+//
+// A table's bytes are the same at every build, so each sine table is computed once per
+// process, on its first build, and every build copies it into its area (a build copies
+// 64 KB; the first also computes up to 65,535 sines, under a millisecond).
 #pragma once
 
 #include "gfx/float_formulas.h"

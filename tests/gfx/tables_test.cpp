@@ -88,6 +88,22 @@ TEST(SineBytesAndRipple, EveryEntryMatchesADoublePrecisionEvaluation) {
   }
 }
 
+// Each entry passes through scratchInt as it is rounded, so a build leaves the last entry's
+// value there; a build that copies the table computed by an earlier one leaves it too.
+TEST(SineTables, EveryBuildLeavesTheLastEntryInScratchInt) {
+  auto arena = std::make_unique<memory::Arena>();
+  const struct {
+    void (*build)(memory::Arena&);
+    std::int16_t last;
+  } builds[] = {{gfx::BuildSineBytes, 2}, {gfx::BuildSineWords, 0}, {gfx::BuildRippleTable, 26},
+                {gfx::BuildSineBytes, 2}, {gfx::BuildSineWords, 0}, {gfx::BuildRippleTable, 26}};
+  for (const auto& b : builds) {
+    arena->state().scratchInt = 0x5A5A;
+    b.build(*arena);
+    EXPECT_EQ(arena->state().scratchInt, b.last);
+  }
+}
+
 TEST(RippleTable, TellingEntriesAndRange) {
   auto arena = std::make_unique<memory::Arena>();
   gfx::BuildRippleTable(*arena);
