@@ -1,9 +1,12 @@
 // The build-time checks of trefoil-embed: each limit rejects a file that breaks it, with a
 // message that names the property, and the tool names the file and fails the build.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +19,7 @@
 #include "tools/embed/palette_file.h"
 #include "tools/embed/picture_check.h"
 #include "tools/embed/record_source.h"
+#include "tools/embed/text_check.h"
 #include "tools/gen_palettes/palette_design.h"
 
 namespace {
@@ -251,15 +255,47 @@ TEST(RecordSourceCheck, RejectsEachBrokenLimitNamingTheLine) {
   }
 }
 
+TEST(TextCheck, NamesTheLineColumnAndBytesOfWhatIsNotCleanUtf8) {
+  struct Case {
+    std::string text;
+    const char* problem;  // nothing when the text is clean
+  };
+  const Case cases[] = {
+      {"plain\nlines\n", nullptr},
+      {"\xE2\x96\x88 \xF0\x9F\x98\x80 \xC3\xA9\n", nullptr},  // █, an emoji, é
+      {"\xEF\xBB\xBF[ProloguePage]\n", "line 1: the file begins with a UTF-8 byte-order mark"},
+      {std::string("ab\ncd\nx\0y\n", 10), "line 3, column 2 (byte 7 of the file): a NUL byte (00)"},
+      {"a\n\"caf\xC3\"\n", "line 2, column 5 (byte 6 of the file): the bytes C3 are not"},
+      {"\xE2\x96", "line 1, column 1 (byte 0 of the file): the bytes E2 96 are not"},
+      {"x\xC0\xAF", "column 2 (byte 1 of the file): the bytes C0 AF are not"},  // overlong '/'
+      {"\xED\xA0\x80", "the bytes ED A0 80 are not"},                           // a surrogate
+      {"\xF5\x80\x80\x80", "the bytes F5 80 80 80 are not"},                    // past U+10FFFF
+      {"\xFF", "the bytes FF are not"},
+      {"\x80", "the bytes 80 are not"},
+  };
+  for (const Case& c : cases) {
+    const auto problem = tools::CheckTextBytes(c.text);
+    if (c.problem == nullptr) {
+      EXPECT_EQ(problem, std::nullopt) << c.text;
+    } else {
+      ASSERT_TRUE(problem.has_value()) << c.problem;
+      EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    }
+  }
+}
+
 // The tool as the build runs it, on a complete set of files in a scratch folder.
 class EmbedTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("trefoil-embed-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // A folder of its own for each run, so that two test runs at once never share one.
+    std::string pattern =
+        (std::filesystem::path(::testing::TempDir()) /
+         ("trefoil-embed-" +
+          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-XXXXXX"))
+            .string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     Write("music.mod", SmallModule());
     WritePicture("portrait.png", Picture(0));
     WritePicture("trefoil.png", Picture(63));
@@ -286,10 +322,11 @@ class EmbedTool : public ::testing::Test {
 
   // Runs the tool; its exit status, with standard error in `messages`.
   int Run(std::string& messages) {
-    std::string command = std::string(TREFOIL_EMBED_TOOL) + " --module " + Path("music.mod") +
-                          " --portrait " + Path("portrait.png") + " --trefoil " +
-                          Path("trefoil.png") + " --logo " + Path("logo.png") + " --texts " +
-                          Path("texts.txt") + " --output " + Path("out.cpp");
+    // A tool that hangs on a file fails the test instead of stopping it.
+    std::string command = "timeout 60 " + std::string(TREFOIL_EMBED_TOOL) + " --module " +
+                          Path("music.mod") + " --portrait " + Path("portrait.png") +
+                          " --trefoil " + Path("trefoil.png") + " --logo " + Path("logo.png") +
+                          " --texts " + Path("texts.txt") + " --output " + Path("out.cpp");
     for (int p = 0; p < 7; ++p) command += " --palette " + Path(tools::StoredPaletteFileName(p));
     std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
@@ -328,6 +365,30 @@ TEST_F(EmbedTool, FailsNamingEveryBadFileAndItsPropertyAndLeavesNoSource) {
   EXPECT_NE(messages.find("error: " + Path("trefoil.png") + ": the file is missing"),
             std::string::npos)
       << messages;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.cpp"));
+}
+
+// A FIFO (or any file that is not a regular one) would block the build; a picture that
+// declares a huge size would take its memory before its size is seen. Both are refused first.
+TEST_F(EmbedTool, RefusesNonRegularFilesAndPicturesOfTheWrongSizeBeforeReadingThem) {
+  std::filesystem::remove(dir_ / "texts.txt");
+  ASSERT_EQ(mkfifo(Path("texts.txt").c_str(), 0600), 0);
+  std::filesystem::remove(dir_ / "music.mod");
+  std::filesystem::create_directory(dir_ / "music.mod");
+  // A 320×200 picture whose header (its CRC made true) declares 16384×16384.
+  Bytes huge = tools::EncodePng(Picture(0));
+  for (std::size_t at : {16, 20}) huge[at + 1] = 0, huge[at + 2] = 0x40, huge[at + 3] = 0;
+  const auto crc = static_cast<std::uint32_t>(crc32(0L, huge.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  Write("portrait.png", huge);
+  std::string messages;
+  EXPECT_EQ(Run(messages), 1);
+  for (const std::string& expected :
+       {Path("texts.txt") + ": not a regular file (a FIFO, a device or a socket)",
+        Path("music.mod") + ": a folder, not a file",
+        Path("portrait.png") + ": 16384×16384 pixels, the picture must be 320×200"}) {
+    EXPECT_NE(messages.find("error: " + expected), std::string::npos) << messages;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.cpp"));
 }
 

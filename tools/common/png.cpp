@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 
 namespace tools {
@@ -126,73 +127,154 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel) {
   return Finish(std::move(out));
 }
 
-bool DecodeIndexedPng(const std::vector<std::uint8_t>& bytes, IndexedImage& image,
-                      std::string& error) {
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) {
-    error = "not a PNG file";
-    return false;
-  }
-  std::vector<std::uint8_t> packed;
-  int depth = 0, colourType = -1, interlace = 0;
-  image = IndexedImage{};
-  for (std::size_t at = 8; at + 12 <= bytes.size();) {
-    const std::uint32_t length = GetBig32(&bytes[at]);
-    if (length > bytes.size() - at - 12) {
-      error = "truncated chunk";
-      return false;
+namespace {
+
+// The chunks of a PNG file in order, each checked against its CRC, as the format requires:
+// IHDR first, PLTE (once) before the image data, the IDAT chunks one after another, IEND last.
+// Any other chunk whose name starts with a capital letter is one the image needs to be shown
+// right ("critical"), which this reader does not know: refused. Ancillary chunks are skipped.
+class ChunkReader {
+ public:
+  ChunkReader(const std::vector<std::uint8_t>& bytes, std::string& error)
+      : bytes_(bytes), error_(error) {}
+
+  bool Header(PngHeader& header) {
+    if (bytes_.size() < 8 || std::memcmp(bytes_.data(), kSignature, 8) != 0) {
+      return Fail("not a PNG file (no PNG signature)");
     }
-    const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
-    const std::uint8_t* data = &bytes[at + 8];
-    if (type == "IHDR" && length >= 13) {
-      image.width = static_cast<int>(GetBig32(data));
-      image.height = static_cast<int>(GetBig32(data + 4));
-      depth = data[8];
-      colourType = data[9];
-      interlace = data[12];
-    } else if (type == "PLTE") {
-      for (std::uint32_t i = 0; i + 2 < length; i += 3) {
-        image.palette.push_back({data[i], data[i + 1], data[i + 2]});
+    if (!Next() || type_ != "IHDR")
+      return error_.empty() ? Fail("IHDR is not the first chunk") : false;
+    if (length_ != 13) return Fail("IHDR of " + std::to_string(length_) + " bytes, not 13");
+    header.width = GetBig32(data_);
+    header.height = GetBig32(data_ + 4);
+    header.depth = data_[8];
+    header.colourType = data_[9];
+    header.interlace = data_[12];
+    if (data_[10] != 0 || data_[11] != 0) return Fail("unknown compression or filter method");
+    return true;
+  }
+
+  // The chunks after IHDR up to IEND: the palette and the image data joined.
+  bool Body(std::vector<std::array<std::uint8_t, 3>>& palette, std::vector<std::uint8_t>& packed) {
+    bool seenPalette = false, inData = false, dataEnded = false;
+    while (Next()) {
+      if (type_ == "IEND") return !packed.empty() || Fail("no image data (IDAT)");
+      if (type_ == "IDAT") {
+        if (dataEnded) return Fail("IDAT chunks are not one after another");
+        inData = true;
+        packed.insert(packed.end(), data_, data_ + length_);
+        continue;
       }
-    } else if (type == "IDAT") {
-      packed.insert(packed.end(), data, data + length);
-    } else if (type == "IEND") {
-      break;
+      dataEnded = inData;
+      if (type_ == "PLTE") {
+        if (seenPalette || inData) return Fail("PLTE twice or after the image data");
+        if (length_ % 3 != 0 || length_ == 0 || length_ > 768) {
+          return Fail("PLTE of " + std::to_string(length_) + " bytes, not 1 to 256 entries");
+        }
+        for (std::uint32_t i = 0; i < length_; i += 3) {
+          palette.push_back({data_[i], data_[i + 1], data_[i + 2]});
+        }
+        seenPalette = true;
+      } else if (type_ == "IHDR" || (type_[0] >= 'A' && type_[0] <= 'Z')) {
+        return Fail("unexpected critical chunk " + type_);
+      }
     }
-    at += 12 + length;
+    return error_.empty() ? Fail("the file ends before IEND (truncated)") : false;
   }
-  if (colourType != 3) {
-    error = "not an indexed-colour PNG (colour type " + std::to_string(colourType) + ")";
+
+ private:
+  // The next chunk into type_, data_, length_; false at the end of the bytes or on a fault.
+  bool Next() {
+    if (at_ == bytes_.size()) return false;
+    if (bytes_.size() - at_ < 12) return Fail("truncated chunk");
+    length_ = GetBig32(&bytes_[at_]);
+    if (length_ > bytes_.size() - at_ - 12) return Fail("truncated chunk");
+    type_.assign(reinterpret_cast<const char*>(&bytes_[at_ + 4]), 4);
+    data_ = &bytes_[at_ + 8];
+    const uLong crc = crc32(0L, &bytes_[at_ + 4], static_cast<uInt>(length_ + 4));
+    if (GetBig32(data_ + length_) != static_cast<std::uint32_t>(crc)) {
+      return Fail("chunk " + type_ + " at byte " + std::to_string(at_) +
+                  " fails its CRC (the file is damaged)");
+    }
+    at_ += 12 + length_;
+    return true;
+  }
+
+  bool Fail(const std::string& message) {
+    if (error_.empty()) error_ = message;
     return false;
   }
-  if (interlace != 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8)) {
-    error = "unsupported PNG layout (interlaced or bit depth " + std::to_string(depth) + ")";
-    return false;
+
+  const std::vector<std::uint8_t>& bytes_;
+  std::string& error_;
+  std::size_t at_ = 8;
+  std::string type_;
+  const std::uint8_t* data_ = nullptr;
+  std::uint32_t length_ = 0;
+};
+
+bool Fail(std::string& error, const std::string& message) {
+  error = message;
+  return false;
+}
+
+}  // namespace
+
+bool ReadPngHeader(const std::vector<std::uint8_t>& bytes, PngHeader& header, std::string& error) {
+  return ChunkReader(bytes, error).Header(header);
+}
+
+bool DecodeIndexedPng(const std::vector<std::uint8_t>& bytes, IndexedImage& image,
+                      std::string& error, std::uint32_t largestSide) {
+  ChunkReader chunks(bytes, error);
+  PngHeader header;
+  if (!chunks.Header(header)) return false;
+  if (header.colourType != 3) {
+    return Fail(
+        error, "not an indexed-colour PNG (colour type " + std::to_string(header.colourType) + ")");
   }
-  if (image.width <= 0 || image.height <= 0 || image.width > 16384 || image.height > 16384) {
-    error = "bad image size";
-    return false;
+  const int depth = header.depth;
+  if (header.interlace != 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8)) {
+    return Fail(error,
+                "unsupported PNG layout (interlaced or bit depth " + std::to_string(depth) + ")");
   }
+  if (header.width == 0 || header.height == 0 || header.width > largestSide ||
+      header.height > largestSide) {
+    return Fail(error, "bad image size " + std::to_string(header.width) + "×" +
+                           std::to_string(header.height));
+  }
+  image = IndexedImage{};
+  image.width = static_cast<int>(header.width);
+  image.height = static_cast<int>(header.height);
+  std::vector<std::uint8_t> packed;
+  if (!chunks.Body(image.palette, packed)) return false;
+  if (image.palette.empty()) return Fail(error, "no palette (PLTE), which indexed colour needs");
   const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * depth + 7) / 8;
-  std::vector<std::uint8_t> raw((rowBytes + 1) * image.height);
+  const std::size_t rawBytes = (rowBytes + 1) * image.height;
+  // Deflate packs at most 1,032 bytes into one: more than that from this data is a lie of the
+  // header, found before the memory is taken.
+  if (rawBytes / 1032 > packed.size()) return Fail(error, "corrupt image data (too short)");
+  std::vector<std::uint8_t> raw(rawBytes);
   uLongf size = static_cast<uLongf>(raw.size());
   if (uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
       size != raw.size()) {
-    error = "corrupt image data";
-    return false;
+    return Fail(error, "corrupt image data");
   }
   std::vector<std::uint8_t> rows;
-  if (!Unfilter(raw, rowBytes, image.height, 1, rows)) {
-    error = "bad row filter";
-    return false;
-  }
+  if (!Unfilter(raw, rowBytes, image.height, 1, rows)) return Fail(error, "bad row filter");
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const std::size_t bit = static_cast<std::size_t>(x) * depth;
       const std::uint8_t byte = rows[y * rowBytes + bit / 8];
       const int shift = 8 - depth - static_cast<int>(bit % 8);
-      image.pixels[static_cast<std::size_t>(y) * image.width + x] =
-          static_cast<std::uint8_t>((byte >> shift) & ((1 << depth) - 1));
+      const auto value = static_cast<std::uint8_t>((byte >> shift) & ((1 << depth) - 1));
+      if (value >= image.palette.size()) {
+        return Fail(error, "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                               ") has value " + std::to_string(value) + ", past the palette's " +
+                               std::to_string(image.palette.size()) + " entries");
+      }
+      image.pixels[static_cast<std::size_t>(y) * image.width + x] = value;
     }
   }
   return true;

@@ -28,9 +28,21 @@ struct RgbImage {
 std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel = 6);
 std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel = 6);
 
-// Decode an 8-bit (or smaller bit depth) indexed PNG, non-interlaced. On failure returns false
-// and says why in `error`.
+// What IHDR, the first chunk, says: enough to refuse a picture before decoding it.
+struct PngHeader {
+  std::uint32_t width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+};
+
+// Reads the signature and IHDR (checked against its CRC). False with the reason in `error`.
+bool ReadPngHeader(const std::vector<std::uint8_t>& bytes, PngHeader& header, std::string& error);
+
+// Decode an 8-bit (or smaller bit depth) indexed PNG, non-interlaced, of at most `largestSide`
+// pixels each way. The whole file is checked as the format requires: every chunk's CRC, IHDR
+// first, a PLTE before the image data, IEND last, no critical chunk unknown, the image data
+// inflating to exactly the rows, no pixel past the palette. On failure returns false and says
+// why in `error`.
 bool DecodeIndexedPng(const std::vector<std::uint8_t>& bytes, IndexedImage& image,
-                      std::string& error);
+                      std::string& error, std::uint32_t largestSide = 16384);
 
 }  // namespace tools

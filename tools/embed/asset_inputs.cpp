@@ -1,36 +1,55 @@
 #include "tools/embed/asset_inputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "tools/embed/module_check.h"
 #include "tools/embed/picture_check.h"
 #include "tools/embed/record_source.h"
+#include "tools/embed/text_check.h"
 
 namespace tools {
 namespace {
 
 constexpr std::size_t kReadLimit = 16 << 20;  // no asset comes near this; a guard only
 
+// The whole file. Only a regular file is read: a FIFO or a device could block the build or
+// never end, so it is refused before a byte is read (opened without blocking, looked at once
+// open, so the check and the read see the same file).
 std::optional<std::string> ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     return errno == ENOENT ? std::string("the file is missing")
                            : std::string("cannot be read: ") + std::strerror(errno);
   }
+  struct stat node {};
+  if (fstat(fd, &node) != 0 || !S_ISREG(node.st_mode)) {
+    close(fd);
+    return S_ISDIR(node.st_mode) ? "a folder, not a file"
+                                 : "not a regular file (a FIFO, a device or a socket)";
+  }
   bytes.clear();
   std::uint8_t buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kReadLimit) {
+  ssize_t got = 0;
+  while (bytes.size() <= kReadLimit && (got = read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return "cannot be read";
+  const int readError = got < 0 ? errno : 0;
+  close(fd);
+  if (readError != 0) return std::string("cannot be read: ") + std::strerror(readError);
   if (bytes.size() > kReadLimit) return "larger than 16 MiB, far beyond any asset's limit";
   return std::nullopt;
+}
+
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::optional<std::string> LoadModule(const std::string& path, std::vector<std::uint8_t>& out) {
@@ -42,9 +61,16 @@ std::optional<std::string> LoadPicture(const std::string& path, PictureKind kind
                                        std::vector<std::uint8_t>& out) {
   std::vector<std::uint8_t> bytes;
   if (auto problem = ReadFile(path, bytes)) return problem;
-  IndexedImage image;
+  // The header first: a picture of the wrong size is refused without decoding it.
+  PngHeader header;
   std::string error;
-  if (!DecodeIndexedPng(bytes, image, error)) {
+  if (ReadPngHeader(bytes, header, error) &&
+      (header.width != kPictureWidth || header.height != kPictureHeight)) {
+    return std::to_string(header.width) + "×" + std::to_string(header.height) +
+           " pixels, the picture must be 320×200";
+  }
+  IndexedImage image;
+  if (!error.empty() || !DecodeIndexedPng(bytes, image, error)) {
     return error + "; the picture must be an indexed-colour PNG (one palette index a pixel)";
   }
   if (auto problem = CheckPicture(image, kind)) return problem;
@@ -55,15 +81,15 @@ std::optional<std::string> LoadPicture(const std::string& path, PictureKind kind
 std::optional<std::string> LoadPalette(const std::string& path, DacPalette& out) {
   std::vector<std::uint8_t> bytes;
   if (auto problem = ReadFile(path, bytes)) return problem;
-  return ParseGimpPalette(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out);
+  if (auto problem = CheckTextBytes(AsText(bytes))) return problem;
+  return ParseGimpPalette(AsText(bytes), out);
 }
 
 std::optional<std::string> LoadTexts(const std::string& path, std::vector<std::uint8_t>& out) {
   std::vector<std::uint8_t> bytes;
   if (auto problem = ReadFile(path, bytes)) return problem;
-  return CompileRecordStore(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out);
+  if (auto problem = CheckTextBytes(AsText(bytes))) return problem;
+  return CompileRecordStore(AsText(bytes), out);
 }
 
 void Note(std::string& faults, const std::string& path, const std::optional<std::string>& problem) {
