@@ -16,6 +16,7 @@
 #include "gfx/tables.h"
 #include "show/frame_sync.h"
 #include "show/intro.h"
+#include "show/show_end.h"
 #include "show/timeline_steps.h"
 
 namespace show {
@@ -267,6 +268,8 @@ constexpr Scene kScenes[] = {
     {38, false, Scene21Start, Scene1Frame,      nullptr},  // 21 "the HELL.."
 };
 // clang-format on
+static_assert(kScenes[std::size(kScenes) - 1].endsAt == kShowEndPosition,
+              "the last scene ends where the show does");
 
 bool SceneEnds(const Scene& scene, std::uint16_t songPosition) {
   const auto position = static_cast<std::int16_t>(songPosition);

@@ -4,17 +4,21 @@
 #include <string_view>
 #include <vector>
 
+#include "memory/arena.h"
 #include "player/module_layout.h"
+#include "show/show_end.h"
 
 namespace tools {
 namespace {
 
+using memory::kModuleImageBytes;  // the area the module is loaded from
 using player::kHeaderBytes;
 using player::kOrderEntries;
 using player::kOrderTableAt;
 using player::kRowsPerPattern;
 using player::kSignatureAt;
 using player::kSongLengthAt;
+using show::kShowEndPosition;
 constexpr int kChannels = 8;
 constexpr std::size_t kPatternBytes = kRowsPerPattern * kChannels * player::kNoteBytes;
 constexpr int kMaxSampleWords = 16383;

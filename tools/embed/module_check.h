@@ -12,9 +12,6 @@
 
 namespace tools {
 
-inline constexpr std::size_t kModuleImageBytes = 64384;  // the area the module is loaded from
-inline constexpr int kShowEndPosition = 38;              // the show ends at songPosition 38
-
 // The first limit the module breaks, as a sentence; nothing when it keeps them all:
 // - at most 64,384 bytes, a 31-sample ProTracker layout with the signature "8CHN";
 // - song length 38 to 128, so that the show's end (songPosition 38) is reached;

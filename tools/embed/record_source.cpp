@@ -3,6 +3,8 @@
 #include <array>
 #include <map>
 
+#include "memory/arena.h"
+#include "memory/record_store.h"
 #include "tools/common/frame_image.h"
 
 namespace tools {
@@ -16,16 +18,17 @@ struct Group {
   int count;
 };
 
-constexpr std::array<Group, 5> kGroups{{{"ProloguePage", RecordKind::Text, 14},
-                                        {"OpeningCaptions", RecordKind::Caption, 2},
-                                        {"CreditLines", RecordKind::CreditLine, 6},
-                                        {"ClosingCaptions", RecordKind::Caption, 7},
-                                        {"ClosingPage", RecordKind::Text, 15}}};
+constexpr std::array<Group, 5> kGroups{
+    {{"ProloguePage", RecordKind::Text, memory::kProloguePageRecords},
+     {"OpeningCaptions", RecordKind::Caption, memory::kOpeningCaptions},
+     {"CreditLines", RecordKind::CreditLine, memory::kCreditLines},
+     {"ClosingCaptions", RecordKind::Caption, memory::kClosingCaptions},
+     {"ClosingPage", RecordKind::Text, memory::kClosingPageRecords}}};
 
 constexpr int kPageCells = 80 * 25;
 constexpr int kCellPixelsWide = 16, kCellPixelsHigh = 32;
-constexpr int kPictureWidth = 320, kPictureHeight = 200;
-constexpr std::size_t kStoreLimit = 65535;
+using memory::kPictureHeight;
+using memory::kPictureWidth;
 
 struct Record {
   RecordKind kind = RecordKind::Text;
@@ -216,7 +219,7 @@ class Compiler {
     if (group_ + 1 != static_cast<int>(kGroups.size())) {
       return std::string("the group [") + kGroups[group_ + 1].name + "] is missing";
     }
-    if (store_.size() > kStoreLimit) return "the store is larger than 65,535 bytes";
+    if (store_.size() > memory::kRecordStoreLimit) return "the store is larger than 65,535 bytes";
     return std::nullopt;
   }
 
