@@ -8,6 +8,8 @@
 namespace player {
 namespace {
 
+using enum TriggerState;
+
 constexpr int kMaxVolume = 63;
 constexpr int kLastRow = kRowsPerPattern - 1;
 

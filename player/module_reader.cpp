@@ -142,7 +142,7 @@ bool LoadModule(PlayerState& state, const Gf1& card, const DosMemory& dos) {
     state.StagingBuffer = nullptr;
   }
   // Nothing is released on failure: the program ends and DOS takes its memory back.
-  state.errorCode = loaded ? 0 : kErrorNotEnoughMemory;
+  state.errorCode = loaded ? PlayerError::None : PlayerError::NotEnoughMemory;
   state.moduleImage = nullptr;  // ModuleImage becomes the show's RippleTable
   SetPanning(state, card);
   return loaded;

@@ -16,7 +16,6 @@
 
 namespace player {
 
-inline constexpr std::uint16_t kErrorNotEnoughMemory = 3;
 inline constexpr std::uint16_t kStagingParagraphs = 4096;  // 64 KB
 inline constexpr std::uint16_t kMaxSampleWords = 16383;    // 4 × words must fit 16 bits
 
@@ -32,7 +31,8 @@ struct DosMemory {
 
 // Copies `count` bytes at moduleReadPos to `destination` and advances moduleReadPos.
 void ReadModuleBytes(PlayerState& state, std::uint8_t* destination, std::uint32_t count);
-// Reads the module at state.moduleImage. False (errorCode 3) when DOS memory ran out.
+// Reads the module at state.moduleImage. False (errorCode NotEnoughMemory) when DOS memory ran
+// out.
 bool LoadModule(PlayerState& state, const Gf1& card, const DosMemory& dos);
 // Sample conversion and upload. Every sample passes a fixed four-tap filter over the raw module
 // bytes, is widened to 16-bit words and is copied byte by byte into synthesizer memory from an

@@ -17,9 +17,23 @@ inline constexpr int kLastPeriod = 908;  // FrequencyTable covers periods 0..908
 inline constexpr std::uint16_t kDefaultGf1BasePort = 0x220;
 
 // What UpdateVoices does with a channel's voice at the next voice update.
-inline constexpr std::uint16_t TriggerNone = 0;    // no restart (a sample offset still repositions)
-inline constexpr std::uint16_t TriggerSwitch = 1;  // change to the new sample without restarting
-inline constexpr std::uint16_t TriggerStart = 2;   // start anew at sampleStart + sampleOffset
+enum class TriggerState : std::uint16_t {
+  TriggerNone = 0,    // no restart (a sample offset still repositions)
+  TriggerSwitch = 1,  // change to the new sample without restarting
+  TriggerStart = 2,   // start anew at sampleStart + sampleOffset
+};
+
+// How the voice plays its sample: the loop bit of the voice control register, or none.
+enum class VoiceMode : std::uint16_t {
+  Once = 0,  // to the sample's end, then stop
+  Loop = 8,  // from the end back to the loop start
+};
+
+// How LoadModule ended.
+enum class PlayerError : std::uint16_t {
+  None = 0,
+  NotEnoughMemory = 3,  // DOS had no block for the patterns or the staging buffer
+};
 
 using FrequencyTableType = std::array<std::uint16_t, kLastPeriod + 1>;
 
@@ -45,8 +59,8 @@ struct ChannelState {
   std::uint16_t previousSample = 0;  // sampleNumber before it was last set
   std::array<std::uint16_t, 3> arpeggioPeriods{};  // note, note + x, note + y
   std::uint16_t arpeggioPhase = 0;                 // 0..2: which of arpeggioPeriods sounds
-  std::uint16_t triggerState = TriggerNone;
-  std::uint16_t voiceMode = 0;     // 0, or 8 when the sample loops (voice control loop bit)
+  TriggerState triggerState = TriggerState::TriggerNone;
+  VoiceMode voiceMode = VoiceMode::Once;
   std::uint16_t sampleOffset = 0;  // converted bytes into the sample for the next voice start
 };
 
@@ -87,7 +101,7 @@ struct PlayerState {
   std::uint8_t* StagingBuffer = nullptr;
   std::uint32_t dramWriteAddress = 0;  // 24-bit: next synthesizer byte to write
   std::array<SampleEntry, kSampleSlots> SampleTable{};
-  std::uint16_t errorCode = 0;  // 0 after a successful load, 3: DOS memory ran out
+  PlayerError errorCode = PlayerError::None;
 
   // ---- The clock ----
   std::uint32_t tickIncrement = 0;    // added on every interrupt; 16.16 ticks per interrupt

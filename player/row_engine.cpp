@@ -8,6 +8,8 @@
 namespace player {
 namespace {
 
+using enum TriggerState;
+
 constexpr std::uint8_t kEffectTonePorta = 0x3;
 constexpr std::uint8_t kEffectTonePortaVolume = 0x5;
 constexpr std::uint8_t kEffectExtended = 0xE;
@@ -59,12 +61,12 @@ void SetUpSample(PlayerState& state, ChannelState& channel, std::uint16_t s) {
   channel.sampleStart = entry.SampleStart();
   // Finetune bytes above 15 keep their low nibble, the finetune field of the record.
   channel.finetune = entry.sampleFinetune & 0x0F;
-  channel.voiceMode = 0;
+  channel.voiceMode = VoiceMode::Once;
   channel.sampleLength = entry.sampleLength;
   channel.loopStart = entry.sampleLoopStart;
   channel.loopLength = entry.sampleLoopLength;
   if (channel.loopLength > 2) {
-    channel.voiceMode = 8;
+    channel.voiceMode = VoiceMode::Loop;
     // Loops are placed in bytes of converted data (two per source byte), so a looping voice
     // ends where the module's loop ends; never past the sample's own end.
     const std::uint32_t loopEnd = 2u * (channel.loopStart + channel.loopLength);

@@ -5,6 +5,8 @@
 namespace player {
 namespace {
 
+using enum TriggerState;
+
 constexpr std::uint32_t kAddressMask = 0xFFFFFF;       // synthesizer addresses are 24-bit
 constexpr std::uint32_t kReadPositionSpan = 1u << 17;  // ReadPosition covers 128 KB
 
@@ -15,6 +17,11 @@ std::uint32_t Address(const ChannelState& channel, std::uint32_t offset) {
 // The loop start in bytes of converted data, two per source byte, as the playback end.
 std::uint32_t LoopStartAddress(const ChannelState& channel) {
   return Address(channel, 2u * channel.loopStart);
+}
+
+// Voice control for a run with 16-bit data, with the loop bit when the sample loops.
+std::uint8_t RunControl(const ChannelState& channel) {
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(channel.voiceMode) | kVoiceRun16Bit);
 }
 
 bool Restarts(const ChannelState& channel) {
@@ -66,8 +73,7 @@ void PositionVoice(const PlayerState& state, ChannelState& channel, const Gf1& c
     SetPosition(card, Address(channel, channel.sampleOffset));
     Gf1Settle(card);
     SetBounds(channel, card);
-    Gf1Write8(card, gf1reg::kVoiceControl,
-              static_cast<std::uint8_t>(channel.voiceMode | kVoiceRun16Bit));
+    Gf1Write8(card, gf1reg::kVoiceControl, RunControl(channel));
     Gf1Settle(card);
   } else if (channel.triggerState == TriggerNone && channel.sampleOffset != 0) {
     SetPosition(card, Address(channel, channel.sampleOffset));
@@ -111,8 +117,7 @@ void UpdateVoices(PlayerState& state, const Gf1& card) {
     ChannelState& channel = state.channels[n];
     Gf1SelectVoice(card, static_cast<std::uint8_t>(n));
     if (channel.triggerState == TriggerStart) {
-      Gf1Write8(card, gf1reg::kVoiceControl,
-                static_cast<std::uint8_t>(channel.voiceMode | kVoiceRun16Bit));
+      Gf1Write8(card, gf1reg::kVoiceControl, RunControl(channel));
       Gf1Settle(card);
     }
     channel.triggerState = TriggerNone;

@@ -27,7 +27,8 @@ inline std::string BrokenLimit(const PlayerState& s) {
     if (c.volume > 63 || c.previousVolume > 63) return "volume";
     if (c.finetune >= kFinetunes) return "finetune";
     if (c.sampleNumber > s.sampleCount || c.previousSample > s.sampleCount) return "sample number";
-    if (c.arpeggioPhase > 2 || c.triggerState > TriggerStart) return "phase or trigger";
+    if (c.arpeggioPhase > 2 || c.triggerState > TriggerState::TriggerStart)
+      return "phase or trigger";
     if (c.sampleLength != 0 && c.sampleOffset >= c.sampleLength) return "sample offset";
   }
   return {};

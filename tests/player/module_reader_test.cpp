@@ -60,7 +60,7 @@ TEST(ModuleReader, SignaturesSetChannelsVolumeScaleAndTheLongForm) {
     EXPECT_EQ(rig.state.sampleCount, 31) << c.signature;
     EXPECT_EQ(rig.state.songLength, 3);
     EXPECT_EQ(rig.state.restartPosition, 1);
-    EXPECT_EQ(rig.state.errorCode, 0);
+    EXPECT_EQ(rig.state.errorCode, PlayerError::None);
   }
 }
 
@@ -251,7 +251,7 @@ TEST(ModuleReader, RefusedAllocationsSetErrorThreeAndStillPan) {
   for (const std::uint32_t free : {patternParagraphs - 1, patternParagraphs + 4095}) {
     Rig rig(free);
     EXPECT_FALSE(LoadRecorded(rig, builder.Build()));
-    EXPECT_EQ(rig.state.errorCode, kErrorNotEnoughMemory);
+    EXPECT_EQ(rig.state.errorCode, PlayerError::NotEnoughMemory);
     EXPECT_TRUE(rig.dos.freed.empty());
     EXPECT_TRUE(Pokes(rig.recorder).empty());  // no sample reached the card
     ASSERT_GE(rig.recorder.accesses.size(), 3u);

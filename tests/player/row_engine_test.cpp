@@ -9,6 +9,8 @@
 namespace player {
 namespace {
 
+using enum TriggerState;
+
 using test::ModuleBuilder;
 using test::Rig;
 
@@ -283,7 +285,7 @@ TEST_F(RowEngine, NotesAndSamplesSetTheTrigger) {
   EXPECT_EQ(ch(0).frequency, rig.state.FrequencyTable[428]);
   EXPECT_EQ(ch(1).triggerState, TriggerSwitch);
   EXPECT_EQ(ch(1).volume, 48);
-  EXPECT_EQ(ch(1).voiceMode, 8);
+  EXPECT_EQ(ch(1).voiceMode, VoiceMode::Loop);
   EXPECT_EQ(ch(2).triggerState, TriggerSwitch);
   EXPECT_EQ(ch(2).period, 0);
   EXPECT_EQ(ch(2).targetPeriod, 428);

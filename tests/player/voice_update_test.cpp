@@ -72,7 +72,7 @@ TEST(VoiceUpdate, FirstNoteRampsDownSetsBoundsAndStartsWithTheOthers) {
   up.Select(3).Write8(0x0D, 3).Write16(0x09, kSilent).Write16(0x01, 0);
   up.Select(0).Write8(0x00, 4).Settle().Select(1).Select(2).Write8(0x00, 12).Settle().Select(3);
   EXPECT_EQ(update.accesses, up.accesses);
-  EXPECT_EQ(rig.channel(0).triggerState, TriggerNone);
+  EXPECT_EQ(rig.channel(0).triggerState, TriggerState::TriggerNone);
   EXPECT_EQ(rig.channel(0).previousVolume, 0);
 }
 
