@@ -18,14 +18,6 @@ int DosServices::Find(std::uint16_t segment) const {
   return -1;
 }
 
-std::uint16_t DosServices::LargestFree() const {
-  std::uint32_t largest = 0;
-  for (const Block& block : blocks_) {
-    if (block.free) largest = std::max(largest, block.paragraphs);
-  }
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>(largest, 0xFFFF));
-}
-
 bool DosServices::Fail(std::uint16_t error) {
   lastError_ = error;
   return false;

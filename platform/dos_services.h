@@ -34,8 +34,6 @@ class DosServices final : public Dos {
 
   std::uint16_t ProgramSegment() const { return programSegment_; }
   std::uint16_t LastError() const { return lastError_; }
-  // The largest block 48h could allocate now, in paragraphs.
-  std::uint16_t LargestFree() const;
 
   bool ResizeBlock(std::uint16_t segment, std::uint16_t paragraphs) override;
   std::uint16_t Allocate(std::uint16_t paragraphs) override;

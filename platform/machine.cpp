@@ -48,8 +48,6 @@ Bios& Machine::bios() { return *bios_; }
 Pic& Machine::pic() { return *pic_; }
 Pit& Machine::pit() { return *pit_; }
 Vga& Machine::vga() { return *vga_; }
-Keyboard& Machine::keyboard() { return *keyboard_; }
-UltraSound& Machine::card() { return *card_; }
 
 std::uint8_t* Machine::Memory(std::uint32_t linear) { return &memory_[linear & 0xFFFFF]; }
 

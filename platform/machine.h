@@ -70,7 +70,6 @@ class Machine final : public Pc {
   void Idle() override;
   void DisableInterrupts() override;
   void EnableInterrupts() override;
-  bool InterruptsEnabled() const { return interruptsEnabled_; }
 
   Dos& dos() override;
   Bios& bios() override;
@@ -112,8 +111,6 @@ class Machine final : public Pc {
   Pic& pic();
   Pit& pit();
   Vga& vga();
-  Keyboard& keyboard();
-  UltraSound& card();
   Frontend* frontend() { return frontend_; }
 
   // Called by the devices and services.

@@ -134,12 +134,6 @@ double Peak(const Signal& s) {
   return peak;
 }
 
-double Rms(const Signal& s) {
-  double sum = 0;
-  for (double v : s) sum += v * v;
-  return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
-}
-
 std::vector<std::int8_t> ToBytes(const Signal& s, double peak) {
   const double p = Peak(s);
   const double scale = p > 0 ? peak / p : 0;

@@ -65,7 +65,6 @@ class Biquad {
 };
 
 double Peak(const Signal& s);
-double Rms(const Signal& s);
 // Scale so the peak is `peak` (of 127) and round to signed bytes in -127..127.
 std::vector<std::int8_t> ToBytes(const Signal& s, double peak);
 
