@@ -12,6 +12,10 @@
 
 namespace memory {
 
+// A 16-bit word promotes to a 32-bit int, in which sums, products and shifts of two words are
+// exact before they are narrowed back.
+static_assert(sizeof(int) == 4, "the 16-bit arithmetic is done in a 32-bit int");
+
 struct Point {
   std::int16_t x = 0;
   std::int16_t y = 0;

@@ -11,6 +11,7 @@ using Time = std::int64_t;  // emulated nanoseconds since power-on
 
 // Products of event counts, periods and nanoseconds need more than 64 bits on the way.
 __extension__ typedef __int128 Wide;
+static_assert(sizeof(Wide) == 16, "the clock's products need a 128-bit integer");
 
 inline constexpr Time kMicrosecond = 1'000;
 inline constexpr Time kMillisecond = 1'000'000;

@@ -7,6 +7,7 @@
 // change with sound in it is resampled linearly to the track's rate.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "platform/audio.h"
 
 namespace tools {
+
+// The files take the track's samples as little-endian 16-bit words just as they lie in memory
+// (WAV data, ffmpeg's s16le input).
+static_assert(std::endian::native == std::endian::little,
+              "the sound files are written from the samples' bytes in memory");
 
 class AudioTrack {
  public:
