@@ -17,17 +17,17 @@
 
 namespace memory {
 
+enum class RecordLayout : std::uint8_t {
+  Positioned,  // TextRecord (x, y in text cells) or CaptionRecord (x, y in pixels)
+  CreditLine,  // CreditLineRecord: no position
+};
+
 inline constexpr int kProloguePageRecords = 14;
 inline constexpr int kOpeningCaptions = 2;
 inline constexpr int kCreditLines = 6;
 inline constexpr int kClosingCaptions = 7;
 inline constexpr int kClosingPageRecords = 15;
 inline constexpr std::size_t kRecordStoreLimit = 65535;  // the cursor is a 16-bit offset
-
-enum class RecordLayout : std::uint8_t {
-  Positioned,  // TextRecord (x, y in text cells) or CaptionRecord (x, y in pixels)
-  CreditLine,  // CreditLineRecord: no position
-};
 
 struct TextRecordView {
   std::uint16_t x = 0;  // 0 for a credit line

@@ -12,15 +12,15 @@
 #
 # A file may include headers of its own folder and of folders on lower floors; a header of a
 # folder on its own floor (player and gfx know nothing of each other) or a higher one is a
-# fault. And the program (memory up to show) reaches the PC only through platform/pc.h and
-# the headers it builds on, never through the machine itself (platform/machine.h).
+# fault. And only the PC itself, the frontends and the tests hold the machine
+# (platform/machine.h): the program (memory up to show) reaches the PC through platform/pc.h.
 #
 # Usage: check_includes.sh [SOURCE_ROOT]. Prints each fault and exits 1, or prints nothing.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
 floors=("platform assets" "memory" "player gfx" "effects" "show" "tools" "frontends" "tests")
-program="memory player gfx effects show"
+machine_holders="platform frontends tests"
 
 declare -A floor
 for i in "${!floors[@]}"; do
@@ -43,8 +43,8 @@ while IFS=: read -r file line text; do
   if [ "$from" != "$to" ] && [ "${floor[$to]}" -ge "${floor[$from]}" ]; then
     fault "$file:$line includes $target, from a floor that is not below $from/"
   fi
-  if [[ " $program " == *" $from "* ]] && [ "$target" = platform/machine.h ]; then
-    fault "$file:$line includes $target; the program sees the PC through platform/pc.h"
+  if [[ " $machine_holders " != *" $from "* ]] && [ "$target" = platform/machine.h ]; then
+    fault "$file:$line includes $target; outside the frontends the PC is platform/pc.h"
   fi
 done < <(find "${!floor[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort |
            xargs -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' || true)
