@@ -15,7 +15,7 @@ void WebFrontend::Frame(const platform::ScannedFrame& frame) {
     TakeDue(heard);  // keeps the held frames few while the page draws nothing (a hidden tab)
     FlushSound();
     const platform::Time ahead = frame.time - heard;
-    if (ahead <= lead_) return;
+    if (ahead <= lead_ || stopping_) return;
     page_.Sleep(ahead - lead_);
   }
 }
@@ -52,6 +52,11 @@ void WebFrontend::StartSound(int rate, platform::Time lead) {
     resampler_->Add(block, pending_);
   }
   heldSound_.clear();
+}
+
+void WebFrontend::Stop() {
+  stopping_ = true;
+  machine_.RequestStop();
 }
 
 void WebFrontend::Finish(platform::Time end) {
@@ -132,6 +137,7 @@ PictureStats WebFrontend::Stats() const {
   stats.offsetMeanMs = offsets_.MeanMs();
   stats.offsetMaxMs = offsets_.MaxMs();
   stats.late = offsets_.late();
+  stats.held = static_cast<std::int64_t>(pacer_.held());
   return stats;
 }
 

@@ -33,6 +33,7 @@ struct PictureStats {
   std::int64_t skipped = 0;                  // frames whose time passed before the page drew again
   double offsetMeanMs = 0, offsetMaxMs = 0;  // heard time at the picture's going up, less its own
   std::int64_t late = 0;                     // pictures up more than one refresh after their sound
+  std::int64_t held = 0;                     // frames waiting for their sound
 };
 
 class WebFrontend final : public platform::Frontend {
@@ -50,6 +51,8 @@ class WebFrontend final : public platform::Frontend {
   void StartSound(int rate, platform::Time lead);
   // A key of the page, as its USB HID usage, went down or up. Ignored once the program ended.
   void Key(int usage, bool down);
+  // Ends the run at the machine's next wait, even one for the sound (a paused page).
+  void Stop();
   // After the program's end at `end`: the sound up to `end` (silence after the card's last
   // block) is handed over, so the last frames get their time.
   void Finish(platform::Time end);
@@ -96,6 +99,7 @@ class WebFrontend final : public platform::Frontend {
 
   tools::KeyHold keys_;
   bool ended_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace web

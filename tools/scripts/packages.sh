@@ -38,3 +38,5 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
   xvfb xdotool ffmpeg)
 # What ./run needs to render the show to a video where there is no display.
 VIDEO_PACKAGES=(ffmpeg)
+# What the browser page needs: Emscripten, and node (with acorn) for its optimiser and the server.
+WEB_PACKAGES=(emscripten node-acorn nodejs)
