@@ -1,5 +1,6 @@
 #include "frontends/web/web_frontend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace web {
@@ -62,18 +63,24 @@ void WebFrontend::Stop() {
 void WebFrontend::Finish(platform::Time end) {
   ended_ = true;
   if (resampler_ == nullptr) return;
-  if (soundRate_ > 0 && soundEnd_ < end) {
+  if (soundRate_ > 0) {
     // Silence after the last block, a few frames past the end, so the resampler lets go of the
-    // last frames it holds back for interpolation.
-    const auto frames =
-        static_cast<std::size_t>(std::ceil(platform::ToSeconds(end - soundEnd_) * soundRate_) + 4);
+    // frames it holds back for interpolation.
+    const auto frames = static_cast<std::size_t>(
+        std::ceil(platform::ToSeconds(std::max<platform::Time>(end - soundEnd_, 0)) * soundRate_) +
+        4);
     const std::vector<std::int16_t> silence(2 * frames, 0);
     resampler_->Add({silence.data(), frames, soundRate_, soundEnd_}, pending_);
   }
+  // The stream ends with the run: its last frame is the sound of the end.
   const auto total =
       static_cast<std::uint64_t>(std::ceil(platform::ToSeconds(end) * resampler_->outputRate()));
-  if (resampler_->produced() < total) {
-    pending_.resize(pending_.size() + 2 * (total - resampler_->produced()), 0);
+  const std::uint64_t produced = resampler_->produced();
+  if (produced < total) {
+    pending_.resize(pending_.size() + 2 * (total - produced), 0);
+  } else {
+    const auto over = std::min<std::uint64_t>(produced - total, pending_.size() / 2);
+    pending_.resize(pending_.size() - 2 * static_cast<std::size_t>(over));
   }
   FlushSound();
 }

@@ -22,6 +22,7 @@ let lastRefresh = 0;
 let idleTimer = 0;
 const events = [];
 const cardSound = [];  // the sound check: runs of the card's sound as the machine handed it out
+const keysSent = [];  // {code, down, time}: each key event sent, with the machine's time then
 const keysDown = new Set();   // codes sent to the emulated keyboard and not yet released
 const keysTaken = new Set();  // codes the page took for itself (their release too)
 
@@ -250,18 +251,23 @@ window.addEventListener('keydown', (event) => {
   // Browser shortcuts (with Ctrl, Alt or Meta, and the function keys) keep working.
   if (plain && !/^F\d/.test(event.code)) event.preventDefault();
   keysDown.add(event.code);
-  core._trefoil_key(usage, 1);
+  sendKey(event.code, true);
 });
+
+function sendKey(code, down) {
+  core._trefoil_key(usageOfCode(code), down ? 1 : 0);
+  keysSent.push({ code, down, time: core.HEAPF64[(core._trefoil_stats() >> 3) + 6] });
+  if (keysSent.length > 100) keysSent.shift();
+}
 
 window.addEventListener('keyup', (event) => {
   if (keysTaken.delete(event.code)) return;
-  if (!keysDown.delete(event.code)) return;
-  core._trefoil_key(usageOfCode(event.code), 0);
+  if (keysDown.delete(event.code)) sendKey(event.code, false);
 });
 
 // Keys held when the page loses the focus would never see their release.
 window.addEventListener('blur', () => {
-  for (const code of keysDown) core._trefoil_key(usageOfCode(code), 0);
+  for (const code of keysDown) sendKey(code, false);
   keysDown.clear();
   keysTaken.clear();
 });
@@ -289,9 +295,9 @@ controls.hidden = true;
 
 // ---- For the page's tests ------------------------------------------------------------------
 
-function base64(int16Arrays) {
+function base64(arrays) {
   let binary = '';
-  for (const array of int16Arrays) {
+  for (const array of arrays) {
     const bytes = new Uint8Array(array.buffer, array.byteOffset, array.byteLength);
     for (let i = 0; i < bytes.length; i += 0x8000) {
       binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -302,14 +308,20 @@ function base64(int16Arrays) {
 
 window.trefoil = {
   status() {
-    const stats = core ? core.HEAPF64.subarray(core._trefoil_stats() >> 3) : [];
+    const stats = core ? Array.from(core.HEAPF64.subarray(core._trefoil_stats() >> 3).slice(0, 7)) : [];
     return {
-      state, endTime, events, muted,
+      state, endTime, events, muted, keysSent,
       heard: bridge.heard(),
       refreshMs,
       presented: stats[0], skipped: stats[1], offsetMeanMs: stats[2], offsetMaxMs: stats[3],
       late: stats[4], frame: stats[5], machineTime: stats[6],
     };
+  },
+  // The picture up (the frame at its own size) as RGBA, and the frame it is.
+  picture() {
+    const { width, height } = screen.source;
+    const pixels = screen.source.getContext('2d').getImageData(0, 0, width, height).data;
+    return { width, height, frame: this.status().frame, rgba: base64([pixels]) };
   },
   // With ?sound-check: the card's sound before resampling and what the worklet played.
   async soundCheck() {
