@@ -9,12 +9,12 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "frontends/live/picture.h"
 #include "frontends/web/web_frontend.h"
+#include "platform/events.h"
 #include "platform/machine.h"
 #include "show/program.h"
 
@@ -48,10 +48,11 @@ class JsPage final : public web::Page {
                                            platform::kMillisecond));
   }
   void Note(const platform::MachineEvent& event) override {
-    std::string json = "{\"name\":\"" + event.name + "\",\"time\":" + std::to_string(event.time) +
+    std::string json = "{\"name\":\"" + std::string(platform::EventName(event.kind)) +
+                       "\",\"time\":" + std::to_string(event.time) +
                        ",\"frame\":" + std::to_string(event.frame);
-    for (const auto& [name, value] : event.fields) {
-      json += ",\"" + name + "\":" + std::to_string(value);
+    for (const auto& [field, value] : event.fields) {
+      json += ",\"" + std::string(platform::FieldName(field)) + "\":" + std::to_string(value);
     }
     json += "}";
     trefoil_page_note(json.c_str());

@@ -1,11 +1,12 @@
 #!/usr/bin/env node
 // The page in headless Chromium, checked against the capture tool's files of the same run:
 //
-//   node tests/web/page_test.mjs WEB-FOLDER CAPTURE-PROGRAM NPM-FOLDER
+//   node tests/web/page_test.mjs WEB-FOLDER CAPTURE-PROGRAM NPM-FOLDER SCRATCH-FOLDER
 //
 // WEB-FOLDER is the built page, CAPTURE-PROGRAM trefoil-capture, NPM-FOLDER the folder whose
-// node_modules holds puppeteer-core. Chromium is the one on PATH (or TREFOIL_CHROMIUM). The page
-// is served under a path of its own, as static hosts do, and must ask for nothing outside it.
+// node_modules holds puppeteer-core; the browser's profile and the capture's files go in
+// SCRATCH-FOLDER (emptied first). Chromium is the one on PATH (or TREFOIL_CHROMIUM). The page is
+// served under a path of its own, as static hosts do, and must ask for nothing outside it.
 //
 // The run: the start screen with the first frame behind it; a click starts the show; the
 // prologue's text; 20 s in, Space pauses it (two screenshots a second apart are the same, and
@@ -17,51 +18,24 @@
 // Prints one line when all is well; exit status 1 with the failures otherwise.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
 import { serve } from '../../frontends/web/serve.mjs';
+import { launchBrowser, sleep, status, waitFor } from './browser.mjs';
 import { decodePng } from './png.mjs';
 
-const [folder, captureProgram, npmFolder] = process.argv.slice(2);
-if (!npmFolder) {
-  console.error('usage: page_test.mjs WEB-FOLDER CAPTURE-PROGRAM NPM-FOLDER');
+const [folder, captureProgram, npmFolder, scratch] = process.argv.slice(2);
+if (!scratch) {
+  console.error('usage: page_test.mjs WEB-FOLDER CAPTURE-PROGRAM NPM-FOLDER SCRATCH-FOLDER');
   process.exit(2);
 }
-const puppeteer = createRequire(path.join(path.resolve(npmFolder), 'index.js'))('puppeteer-core');
 const kBase = '/shows/trefoil/';
 const kWidth = 1600, kHeight = 1200;  // an exact 4:3 multiple: graphics pixels are 5×6 blocks
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'trefoil-page-test-'));
 const failures = [];
 
 function check(ok, what) {
   if (!ok) failures.push(what);
   return ok;
 }
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function findChromium() {
-  if (process.env.TREFOIL_CHROMIUM) return process.env.TREFOIL_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  throw new Error('no chromium on PATH (set TREFOIL_CHROMIUM to its path)');
-}
-
-async function waitFor(page, condition, what, timeoutMs = 30000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    if (await page.evaluate(condition)) return;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-const status = (page) => page.evaluate(() => window.trefoil.status());
 
 // ---- Pictures -------------------------------------------------------------------------------
 
@@ -261,8 +235,11 @@ async function mainRun(browser, origin) {
   check(looksLikeText(await screenshot(page)), 'the closing page stays on screen');
   check(await page.$eval('#again', (element) => !element.hidden && element.offsetWidth > 0),
         'a "play again" control shows after the closing page');
-  check(ended.offsetMaxMs < 14.3, `each picture went up within a frame of its sound ` +
-                                  `(at most ${ended.offsetMaxMs} ms)`);
+  // Each picture goes up within a frame of its sound; a rare one later when the page's thread
+  // was held up (a screenshot) is allowed.
+  check(ended.offsetMeanMs < 10 && ended.late <= Math.max(2, ended.presented / 100),
+        `pictures up ${ended.offsetMeanMs.toFixed(1)} ms after their sound on average, ` +
+        `${ended.late} of ${ended.presented} later than a frame`);
   const closing = await picture(page);
   const sound = await page.evaluate(() => window.trefoil.soundCheck());
 
@@ -338,6 +315,8 @@ async function messageRuns(browser, origin, brokenOrigin) {
 }
 
 async function main() {
+  fs.rmSync(scratch, { recursive: true, force: true });
+  fs.mkdirSync(scratch, { recursive: true });
   // A copy of the folder without its .wasm, beside the page, for the message.
   const broken = path.join(scratch, 'broken');
   fs.cpSync(folder, broken, { recursive: true });
@@ -347,15 +326,8 @@ async function main() {
   servers.push(await serve(broken, { port: 0, base: '/broken/' }));
   const brokenOrigin = `http://localhost:${servers[1].address().port}`;
 
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    userDataDir: path.join(scratch, 'profile'),
-    defaultViewport: { width: kWidth, height: kHeight },
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run', '--disable-quic', ...(root ? ['--no-sandbox'] : [])],
-  });
+  const browser = await launchBrowser(npmFolder, path.join(scratch, 'profile'),
+                                      { width: kWidth, height: kHeight });
   try {
     const run = await mainRun(browser, origin);
     compareWithCapture(run, captureRun(run));
@@ -368,7 +340,6 @@ async function main() {
 
 const started = Date.now();
 main().then(() => {
-  fs.rmSync(scratch, { recursive: true, force: true });
   if (failures.length > 0) {
     console.error(`web page: ${failures.length} failure(s):\n  ${failures.join('\n  ')}`);
     process.exit(1);

@@ -47,9 +47,9 @@ class SimulatedPage final : public Page {
     card.push_back(
         {{block.samples, block.samples + 2 * block.frames}, block.frameRate, block.start});
   }
-  bool Noted(std::string_view name) const {
+  bool Noted(platform::EventKind kind) const {
     for (const auto& note : notes) {
-      if (note.name == name) return true;
+      if (note.kind == kind) return true;
     }
     return false;
   }
@@ -185,8 +185,8 @@ TEST(WebFrontend, EscEndsTheShowAndTheSoundReachesTheEndSoTheClosingPageComesUp)
   };
   EXPECT_EQ(run.Run(), 0);
   EXPECT_TRUE(run.machine.Ended());
-  EXPECT_TRUE(run.page.Noted("shutdown"));
-  EXPECT_TRUE(run.page.Noted("exit"));
+  EXPECT_TRUE(run.page.Noted(platform::EventKind::Shutdown));
+  EXPECT_TRUE(run.page.Noted(platform::EventKind::Exit));
   const Time end = run.machine.Now();
   EXPECT_LT(end, 40 * kSecond);  // long before the show's own end
   EXPECT_EQ(run.page.sound.size() / 2,

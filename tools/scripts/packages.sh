@@ -40,3 +40,5 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
 VIDEO_PACKAGES=(ffmpeg)
 # What the browser page needs: Emscripten, and node (with acorn) for its optimiser and the server.
 WEB_PACKAGES=(emscripten node-acorn nodejs)
+# What the page's test needs besides: a browser to run it in (npm's puppeteer-core drives it).
+WEB_TEST_PACKAGES=(chromium)

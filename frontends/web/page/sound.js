@@ -28,6 +28,7 @@ export class SoundOutput {
     this.generation = 0;
     this.segments = [];  // runs of sound: {start, stream, end} in context and stream frames
     this.heardFrames = 0;
+    this.stalls = 0;  // times the stream ran dry before its end
     this.onRecorded = null;
     this.ready = this.context.audioWorklet.addModule('sound_worklet.js').then(() => {
       this.node = new AudioWorkletNode(this.context, 'trefoil-sound', {
@@ -63,6 +64,7 @@ export class SoundOutput {
       if (this.segments.length > 16) this.segments.shift();
     } else if (this.segments.length > 0) {
       this.segments[this.segments.length - 1].end = message.end;
+      if (!message.final) this.stalls += 1;
     }
   }
 
@@ -99,11 +101,15 @@ export class SoundOutput {
   resume() { return this.context.resume(); }
   setMuted(muted) { this.gain.gain.setTargetAtTime(muted ? 0 : 1, this.context.currentTime, 0.01); }
 
+  // The stream has all its frames (the program has ended).
+  finish() { this.node.port.postMessage({ finished: true }); }
+
   // A new stream from emulated time 0 (the show played again).
   reset() {
     this.generation += 1;
     this.segments = [];
     this.heardFrames = 0;
+    this.stalls = 0;
     this.node.port.postMessage({ reset: this.generation });
   }
 
@@ -126,8 +132,10 @@ export class SilentClock {
     this.since = performance.now();
     this.before = 0;  // ms run before the last resumption
     this.running = true;
+    this.stalls = 0;
   }
   push() {}
+  finish() {}
   heard() {
     const ms = this.before + (this.running ? performance.now() - this.since : 0);
     return Math.floor(ms * 1e6);

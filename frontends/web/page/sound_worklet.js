@@ -10,6 +10,7 @@ class TrefoilSound extends AudioWorkletProcessor {
     this.played = 0;   // stream frames played since the stream began
     this.playing = false;  // the last quantum was sound to its end
     this.generation = 0;   // which stream: the page starts a new one for each run
+    this.finished = false; // the stream has all its frames: running dry is its end
     this.recorded = null;  // the sound check: copies of what was played
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -17,7 +18,10 @@ class TrefoilSound extends AudioWorkletProcessor {
   receive(message) {
     if (message.samples) {
       this.chunks.push(message.samples);
+    } else if (message.finished) {
+      this.finished = true;
     } else if (message.reset !== undefined) {
+      this.finished = false;
       this.chunks = [];
       this.offset = 0;
       this.played = 0;
@@ -58,7 +62,8 @@ class TrefoilSound extends AudioWorkletProcessor {
       this.port.postMessage({ generation: this.generation, start: currentFrame, stream: before });
     }
     if (i < quantum && (i > 0 || this.playing)) {
-      this.port.postMessage({ generation: this.generation, end: currentFrame + i, stream: this.played });
+      this.port.postMessage({ generation: this.generation, end: currentFrame + i, stream: this.played,
+                              final: this.finished && this.chunks.length === 0 });
     }
     this.playing = i === quantum;
     return true;

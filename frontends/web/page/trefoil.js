@@ -101,7 +101,9 @@ async function load() {
 // Runs the program from power-on. Before the sound starts it waits with its first frame up.
 function run() {
   endTime = null;
-  core.ccall('trefoil_run', 'number', [], [], { async: true }).catch((error) => {
+  core.ccall('trefoil_run', 'number', [], [], { async: true }).then(() => {
+    if (clock) clock.finish();
+  }, (error) => {
     fail(`The show stopped with an error: ${error.message || error}`);
   });
 }
@@ -312,6 +314,7 @@ window.trefoil = {
     return {
       state, endTime, events, muted, keysSent,
       heard: bridge.heard(),
+      stalls: clock ? clock.stalls : 0,
       refreshMs,
       presented: stats[0], skipped: stats[1], offsetMeanMs: stats[2], offsetMaxMs: stats[3],
       late: stats[4], frame: stats[5], machineTime: stats[6],
