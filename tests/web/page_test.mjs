@@ -310,6 +310,21 @@ async function messageRuns(browser, origin, brokenOrigin) {
   const notice = await page.$eval('#notice', (element) => !element.hidden && element.innerText);
   check(/Web Audio/.test(notice || '') && /without sound/.test(notice),
         'a browser without Web Audio plays silent and says so');
+  // Fullscreen on and off by F11, the button, a double-click and Alt+Enter.
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  const toggles = [['F11', () => page.keyboard.press('F11')],
+                   ['the button', () => page.click('#fullscreen')],
+                   ['a double-click', () => page.mouse.click(kWidth / 2, kHeight / 2, { clickCount: 2 })],
+                   ['Alt+Enter', async () => {
+                     await page.keyboard.down('Alt');
+                     await page.keyboard.press('Enter');
+                     await page.keyboard.up('Alt');
+                   }]];
+  for (const [index, [how, toggle]] of toggles.entries()) {
+    await toggle();
+    await sleep(300);
+    check(await fullscreen() === (index % 2 === 0), `${how} turns fullscreen ${index % 2 === 0 ? 'on' : 'off'}`);
+  }
   check(watch.errors.length === 0, `console errors without Web Audio: ${watch.errors.join(' | ')}`);
   await page.close();
 }

@@ -204,9 +204,12 @@ function toggleFullscreen() {
   }, () => {});
 }
 
-document.addEventListener('fullscreenchange', () => {
-  $('fullscreen').setAttribute('aria-pressed', String(Boolean(document.fullscreenElement)));
-});
+for (const change of ['fullscreenchange', 'webkitfullscreenchange']) {
+  document.addEventListener(change, () => {
+    const on = Boolean(document.fullscreenElement || document.webkitFullscreenElement);
+    $('fullscreen').setAttribute('aria-pressed', String(on));
+  });
+}
 
 // ---- Drawing -------------------------------------------------------------------------------
 
