@@ -9,11 +9,13 @@ const $ = (id) => document.getElementById(id);
 const stage = $('stage');
 const controls = $('controls');
 const kIdleMs = 2500;  // the controls and the pointer hide after this long without a move
+const kSoundStartMs = 3000;  // how long the sound may take to start after the click or key
 const soundCheck = new URLSearchParams(location.search).has('sound-check');
 
 let core = null;
 let screen = null;
 let clock = null;      // a SoundOutput or a SilentClock once the show has started
+let starting = null;   // the SoundOutput waiting to start
 let state = 'loading'; // loading, ready, starting, playing, paused, ended, failed
 let endTime = null;    // emulated ns of the program's end, once it has ended
 let muted = false;
@@ -82,14 +84,24 @@ async function load() {
          'Serve the whole folder the page came in.');
     return;
   }
-  try {
-    core = await createCore({ page: bridge, printErr: (text) => console.warn(text) });
-  } catch (error) {
-    fail('The page could not load trefoil-core.wasm, the show itself ' +
-         `(${error.message || error}). Serve the whole folder the page came in, ` +
-         'with .wasm files as application/wasm.');
-    return;
-  }
+  const wasmFailed = (error) => fail('The page could not load trefoil-core.wasm, the show ' +
+    `itself (${error.message || error}). Serve the whole folder the page came in.`);
+  core = await createCore({
+    page: bridge,
+    printErr: (text) => console.warn(text),
+    // The module's own file, fetched here so that a failure has a plain reason.
+    instantiateWasm: (imports, receive) => {
+      fetch(new URL('trefoil-core.wasm', import.meta.url)).then((response) => {
+        if (!response.ok) throw new Error(`HTTP ${response.status} ${response.statusText}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((result) => receive(result.instance, result.module), wasmFailed);
+      return {};
+    },
+    onAbort: (what) => {
+      if (state !== 'failed') fail(`The show stopped with an error (${what}). Reload the page.`);
+    },
+  });
   screen = new Screen(core, stage, $('screen'));
   run();
   requestAnimationFrame(refresh);
@@ -128,7 +140,22 @@ function start() {
     begin(new SilentClock());
     return;
   }
-  output.ready.then(() => begin(output), (error) => {
+  // A browser that did not count the start as the user's own gesture keeps the sound suspended:
+  // then the start card comes back for a click.
+  starting = output;
+  const refused = setTimeout(() => {
+    if (output.context.state === 'running' || starting !== output) return;
+    starting = null;
+    output.context.close();
+    state = 'ready';
+    $('start').hidden = false;
+  }, kSoundStartMs);
+  output.ready.then(() => {
+    clearTimeout(refused);
+    if (starting === output) begin(output);
+  }, (error) => {
+    clearTimeout(refused);
+    if (starting !== output) return;
     notice(`The sound could not start (${error.message || error}). ` +
            'The show plays without sound.', 8000);
     begin(new SilentClock());
@@ -136,6 +163,7 @@ function start() {
 }
 
 function begin(output) {
+  starting = null;
   clock = output;
   clock.setMuted(muted);
   if (soundCheck && clock.record) clock.record();
@@ -245,7 +273,10 @@ window.addEventListener('keydown', (event) => {
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
   if (event.code === 'F11' || (event.altKey && enter)) return take(event, toggleFullscreen);
   if (state === 'ready') {
-    if (plain && !kModifiers.has(event.code) && !/^F\d/.test(event.code)) take(event, start);
+    // Not Esc: browsers do not count it as a gesture that may start sound.
+    if (plain && event.code !== 'Escape' && !kModifiers.has(event.code) && !/^F\d/.test(event.code)) {
+      take(event, start);
+    }
     return;
   }
   if (plain && event.code === 'Space') return take(event, state === 'ended' ? playAgain : togglePause);
