@@ -19,10 +19,17 @@ struct Avx2 {
   static Reg Load(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
+  static Reg LoadLanes(const std::uint8_t* p, const std::int32_t* offsets) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offsets[0]));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offsets[1]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  }
   static void Store(std::uint8_t* p, Reg v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
   static Reg Splat(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+  static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static Reg IsZero(Reg v) { return _mm256_cmpeq_epi8(v, _mm256_setzero_si256()); }
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg ShiftLeft16(Reg v, int n) { return _mm256_slli_epi16(v, n); }
   static Reg Blend(Reg a, Reg b, Reg m) { return _mm256_blendv_epi8(a, b, m); }
@@ -35,7 +42,7 @@ struct Avx2 {
 
 }  // namespace
 
-const Table kAvx2 = {vector::RippleRun<Avx2>};
+const Table kAvx2 = {vector::RippleRun<Avx2>, vector::BlitRun<Avx2>};
 
 }  // namespace effects::kernels
 

@@ -16,8 +16,20 @@ void RippleRun(const std::uint8_t* table, std::uint8_t rowShift, const std::uint
   }
 }
 
+void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_t* dest,
+             bool transparent) {
+  if (transparent) {
+    for (int j = 0; j < columns.width; ++j) {
+      const std::uint8_t pixel = source[columns.column[j]];
+      if (pixel != 0) dest[j] = pixel;
+    }
+  } else {
+    for (int j = 0; j < columns.width; ++j) dest[j] = source[columns.column[j]];
+  }
+}
+
 }  // namespace
 
-const Table kScalar = {RippleRun};
+const Table kScalar = {RippleRun, BlitRun};
 
 }  // namespace effects::kernels

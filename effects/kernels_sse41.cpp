@@ -19,8 +19,13 @@ struct Sse41 {
   static Reg Load(const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
+  static Reg LoadLanes(const std::uint8_t* p, const std::int32_t* offsets) {
+    return Load(p + offsets[0]);
+  }
   static void Store(std::uint8_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static Reg Splat(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+  static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg IsZero(Reg v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
   static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
   static Reg ShiftLeft16(Reg v, int n) { return _mm_slli_epi16(v, n); }
   static Reg Blend(Reg a, Reg b, Reg m) { return _mm_blendv_epi8(a, b, m); }
@@ -32,7 +37,7 @@ struct Sse41 {
 
 }  // namespace
 
-const Table kSse41 = {vector::RippleRun<Sse41>};
+const Table kSse41 = {vector::RippleRun<Sse41>, vector::BlitRun<Sse41>};
 
 }  // namespace effects::kernels
 

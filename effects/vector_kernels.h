@@ -5,7 +5,10 @@
 //
 //   Load, Store          unaligned, V::kBytes bytes
 //   Splat                one byte in every position
+//   LoadLanes(p, o)      16 bytes from p + o[k] into lane k
 //   Add                  per byte, modulo 256
+//   Or                   bitwise
+//   IsZero(v)            per byte: FFh where v is 0, else 0
 //   ShiftLeft16(v, n)    each 16-bit word shifted left by n
 //   Blend(a, b, m)       per byte: b where bit 7 of m is set, else a
 //   Shuffle(t, i)        per 16-byte lane: byte k = t[i[k] & 15] of the same lane, or 0 where
@@ -59,6 +62,43 @@ void RippleRun(const std::uint8_t* table, std::uint8_t rowShift, const std::uint
     }
   }
   kScalar.rippleRun(table + i, rowShift, source + i, dest + i, count - i, maxShift);
+}
+
+// Scaled blits (kernels.h): V::kBytes destination pixels at a time, each 16 of them from one
+// block of the columns, starting with `block`.
+template <class V>
+void BlitUnit(const BlitColumns& columns, int block, const std::uint8_t* source, std::uint8_t* dest,
+              bool transparent) {
+  using Reg = typename V::Reg;
+  Reg pixels =
+      V::Shuffle(V::LoadLanes(source, &columns.window[block]), V::Load(columns.control[0][block]));
+  bool twoPieces = false;
+  for (int lane = 0; lane < V::kBytes / kLaneBytes; ++lane)
+    twoPieces |= columns.twoPieces[block + lane];
+  if (twoPieces) {
+    const Reg second = V::LoadLanes(source + kLaneBytes, &columns.window[block]);
+    pixels = V::Or(pixels, V::Shuffle(second, V::Load(columns.control[1][block])));
+  }
+  if (transparent) pixels = V::Blend(pixels, V::Load(dest), V::IsZero(pixels));
+  V::Store(dest, pixels);
+}
+
+template <class V>
+void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_t* dest,
+             bool transparent) {
+  if (!columns.blocksServe || columns.width < V::kBytes) {
+    kScalar.blitRun(columns, source, dest, transparent);
+    return;
+  }
+  constexpr int kBlocksPerUnit = V::kBytes / kBlitBlockPixels;
+  const int units = columns.width / V::kBytes;
+  for (int unit = 0; unit < units; ++unit) {
+    BlitUnit<V>(columns, kBlocksPerUnit * unit, source, dest + V::kBytes * unit, transparent);
+  }
+  if (columns.width % V::kBytes != 0) {  // the last pixels, overlapping the unit before
+    const int tail = V::kBytes == kBlitBlockPixels ? kBlitTail16 : kBlitTail32;
+    BlitUnit<V>(columns, tail, source, dest + columns.width - V::kBytes, transparent);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/blit.h"
 #include "effects/pixel_path.h"
 #include "effects/ripple.h"
 #include "gfx/tables.h"
@@ -149,5 +150,60 @@ TEST(PixelPaths, RippleToScreen) { ExpectPathsAgree(RippleInputs, effects::Rippl
 TEST(PixelPaths, RippleToBackBuffer) {
   ExpectPathsAgree(RippleInputs, effects::RippleToBackBuffer, 24);
 }
+
+// The zoom at every inset the show uses and past it (the source rows then run off BackBuffer's
+// window and wrap).
+void ZoomInputs(memory::Arena& arena, Random& random) {
+  memory::ShowState& state = arena.state();
+  const int inset = Uniform(random, 0, 3) != 0 ? Uniform(random, 0, 60) : Uniform(random, -40, 99);
+  state.viewLeft = state.viewTop = static_cast<std::int16_t>(inset);
+  state.viewRight = static_cast<std::int16_t>(320 - inset);
+  state.viewBottom = static_cast<std::int16_t>(200 - inset);
+  if (Uniform(random, 0, 3) == 0) {  // any rectangle, not only a centred one
+    state.viewLeft = static_cast<std::int16_t>(Uniform(random, -100, 300));
+    state.viewRight = static_cast<std::int16_t>(state.viewLeft + Uniform(random, 1, 400));
+  }
+}
+
+// A destination rectangle within the callers' ranges, or anywhere with any source size (its
+// rows then wrap off the picture, and steps above two source pixels defeat the vector blocks).
+void RectangleInputs(memory::Arena& arena, Random& random, int low, int high) {
+  memory::ShowState& state = arena.state();
+  const bool inRange = Uniform(random, 0, 2) != 0;
+  state.viewLeft =
+      static_cast<std::int16_t>(inRange ? Uniform(random, low, high) : Uniform(random, -50, 300));
+  state.viewTop =
+      static_cast<std::int16_t>(inRange ? Uniform(random, 6, 72) : Uniform(random, -50, 220));
+  state.viewRight = static_cast<std::int16_t>(
+      state.viewLeft + Uniform(random, inRange ? 105 : 1, inRange ? 239 : 330));
+  state.viewBottom = static_cast<std::int16_t>(
+      state.viewTop + Uniform(random, inRange ? 31 : 1, inRange ? 140 : 250));
+  state.viewWidth = static_cast<std::int16_t>(inRange ? 320 : Uniform(random, 121, 900));
+  state.viewHeight = static_cast<std::int16_t>(inRange ? 198 : Uniform(random, 1, 300));
+  state.creditOffset = static_cast<std::int16_t>(Uniform(random, 0, 5) * 33);
+}
+
+void FromInputs(memory::Arena& arena, Random& random) { RectangleInputs(arena, random, 68, 100); }
+
+void StripInputs(memory::Arena& arena, Random& random) {
+  RectangleInputs(arena, random, 8, 48);
+  memory::ShowState& state = arena.state();
+  if (Uniform(random, 0, 2) != 0) state.viewWidth = 250, state.viewHeight = 31;
+  // A credit strip: mostly 0 (transparent) with letters.
+  for (int i = 0; i < 65536; ++i) {
+    std::uint8_t& pixel = arena.SymbolImage()[static_cast<std::uint16_t>(i)];
+    if (Uniform(random, 0, 2) != 0) pixel = 0;
+  }
+}
+
+void Strip(memory::Arena& arena) {
+  const memory::Picture picture = static_cast<memory::Picture>(arena.state().creditOffset % 4);
+  effects::BlitZoomedStrip(
+      arena, picture == memory::Picture::None ? memory::Picture::SymbolImage : picture);
+}
+
+TEST(PixelPaths, BlitZoomed) { ExpectPathsAgree(ZoomInputs, effects::BlitZoomed, 32); }
+TEST(PixelPaths, BlitZoomedFrom) { ExpectPathsAgree(FromInputs, effects::BlitZoomedFrom, 32); }
+TEST(PixelPaths, BlitZoomedStrip) { ExpectPathsAgree(StripInputs, Strip, 32); }
 
 }  // namespace
