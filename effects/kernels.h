@@ -55,9 +55,68 @@ inline constexpr int kBlitTail16 = kBlitBlocks - 1;
 using BlitRunFn = void (*)(const BlitColumns& columns, const std::uint8_t* source,
                            std::uint8_t* dest, bool transparent);
 
+// A sine warp's columns, the same for every run of a call. Pixel j of a run (j = 0 at its left
+// end, up to pixels − 1) reads its source row by its columnWave; the call's distinct
+// columnWaves are numbered 0, 1, … in rising order and `value[j]` is pixel j's number. A run
+// hands the kernel one source pointer per number, from which pixel j reads byte j; where the
+// run's rows stand 320 bytes apart per columnWave (the common case), one pointer, that of
+// number 0, serves, and number d reads from it at `valueOffset[d]`. The lift of WarpToScreenB,
+// ⌊(columnWave + rowWave + 64) / 2⌋ modulo 256, is split into a part of the column (`liftHalf`
+// = ⌊columnWave / 2⌋ mod 256, `liftOdd` = columnWave mod 2) and one of the run (WarpLift), so
+// that lift = liftHalf + rowHalf + (liftOdd & rowOdd).
+//
+// For the vector kernels the run is cut into units of `unitBytes` pixels (16 or 32; 0 where
+// the run is shorter, or where one unit's pixels read numbers more than 255 apart): unit u
+// starts at pixel unitFirst[u], the last one overlapping the one before where pixels is no
+// multiple of unitBytes. Its pixels read numbers unitLow[u] to unitLow[u] + unitCount[u] − 1;
+// `unitNumber[u][k]` is pixel k's number less unitLow[u]. The kernels build a unit by taking,
+// for each of its numbers in turn, that number's source bytes where the unit's pixels read it.
+inline constexpr int kWarpMaxPixels = 320;
+inline constexpr int kWarpMaxUnits = kWarpMaxPixels / 16 + 1;
+inline constexpr int kWarpUnitMaxBytes = 32;
+
+struct WarpColumns {
+  int pixels = 0;  // 1..kWarpMaxPixels
+  std::uint16_t value[kWarpMaxPixels] = {};
+  std::int32_t valueOffset[kWarpMaxPixels] = {};  // 320 × (columnWave of d − that of 0)
+  bool consecutive = false;  // the columnWaves are consecutive: valueOffset[d] = 320 × d
+  std::int32_t pixelOffset[kWarpMaxPixels] = {};  // valueOffset[value[j]] + j
+  std::uint8_t liftHalf[kWarpMaxPixels] = {};
+  std::uint8_t liftOdd[kWarpMaxPixels] = {};
+  int unitBytes = 0;
+  int units = 0;
+  std::int16_t unitFirst[kWarpMaxUnits] = {};
+  std::uint16_t unitLow[kWarpMaxUnits] = {};
+  std::int16_t unitCount[kWarpMaxUnits] = {};
+  std::uint8_t unitNumber[kWarpMaxUnits][kWarpUnitMaxBytes] = {};
+};
+
+struct WarpLift {
+  bool on;            // WarpToScreenB
+  std::uint8_t half;  // ⌊(rowWave + 64) / 2⌋ mod 256
+  std::uint8_t odd;   // rowWave mod 2
+};
+
+// One run of a warp: dest[j] = sources[value[j]][j] (+ the lift), for j = 0..pixels − 1.
+using WarpRunFn = void (*)(const WarpColumns& columns, const std::uint8_t* const* sources,
+                           std::uint8_t* dest, WarpLift lift);
+
+// Two runs whose rows stand 320 bytes apart per columnWave: for each run r,
+// dest[r][j] = source[r][valueOffset[value[j]] + j] (+ its lift). Two at a time, so that each
+// mask serves two runs.
+struct WarpPair {
+  const std::uint8_t* source[2];
+  std::uint8_t* dest[2];
+  WarpLift lift[2];
+};
+using WarpPairFn = void (*)(const WarpColumns& columns, const WarpPair& pair);
+
 struct Table {
   RippleRunFn rippleRun;
   BlitRunFn blitRun;
+  WarpRunFn warpRun;
+  WarpPairFn warpRunPair;
+  int warpUnitBytes;  // the unit the warp kernel takes, 0 for none
 };
 
 extern const Table kScalar;

@@ -28,7 +28,10 @@ struct Avx2 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
   static Reg Splat(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+  static Reg Zero() { return _mm256_setzero_si256(); }
+  static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
   static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static Reg Equal(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
   static Reg IsZero(Reg v) { return _mm256_cmpeq_epi8(v, _mm256_setzero_si256()); }
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg ShiftLeft16(Reg v, int n) { return _mm256_slli_epi16(v, n); }
@@ -42,7 +45,8 @@ struct Avx2 {
 
 }  // namespace
 
-const Table kAvx2 = {vector::RippleRun<Avx2>, vector::BlitRun<Avx2>};
+const Table kAvx2 = {vector::RippleRun<Avx2>, vector::BlitRun<Avx2>, vector::WarpRun<Avx2>,
+                     vector::WarpRunPair<Avx2>, Avx2::kBytes};
 
 }  // namespace effects::kernels
 

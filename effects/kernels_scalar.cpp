@@ -28,8 +28,33 @@ void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_
   }
 }
 
+std::uint8_t Lift(const WarpColumns& columns, int j, WarpLift lift) {
+  return static_cast<std::uint8_t>(lift.half + columns.liftHalf[j] +
+                                   (columns.liftOdd[j] & lift.odd));
+}
+
+void WarpRun(const WarpColumns& columns, const std::uint8_t* const* sources, std::uint8_t* dest,
+             WarpLift lift) {
+  for (int j = 0; j < columns.pixels; ++j) {
+    const std::uint8_t pixel = sources[columns.value[j]][j];
+    dest[j] = lift.on ? static_cast<std::uint8_t>(pixel + Lift(columns, j, lift)) : pixel;
+  }
+}
+
+void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
+  for (int r = 0; r < 2; ++r) {
+    const std::uint8_t* source = pair.source[r];
+    std::uint8_t* dest = pair.dest[r];
+    const WarpLift lift = pair.lift[r];
+    for (int j = 0; j < columns.pixels; ++j) {
+      const std::uint8_t pixel = source[columns.pixelOffset[j]];
+      dest[j] = lift.on ? static_cast<std::uint8_t>(pixel + Lift(columns, j, lift)) : pixel;
+    }
+  }
+}
+
 }  // namespace
 
-const Table kScalar = {RippleRun, BlitRun};
+const Table kScalar = {RippleRun, BlitRun, WarpRun, WarpRunPair, 0};
 
 }  // namespace effects::kernels

@@ -24,7 +24,10 @@ struct Sse41 {
   }
   static void Store(std::uint8_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static Reg Splat(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+  static Reg Zero() { return _mm_setzero_si128(); }
+  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
   static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg Equal(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
   static Reg IsZero(Reg v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
   static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
   static Reg ShiftLeft16(Reg v, int n) { return _mm_slli_epi16(v, n); }
@@ -37,7 +40,8 @@ struct Sse41 {
 
 }  // namespace
 
-const Table kSse41 = {vector::RippleRun<Sse41>, vector::BlitRun<Sse41>};
+const Table kSse41 = {vector::RippleRun<Sse41>, vector::BlitRun<Sse41>, vector::WarpRun<Sse41>,
+                      vector::WarpRunPair<Sse41>, Sse41::kBytes};
 
 }  // namespace effects::kernels
 

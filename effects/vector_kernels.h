@@ -7,8 +7,9 @@
 //   Splat                one byte in every position
 //   LoadLanes(p, o)      16 bytes from p + o[k] into lane k
 //   Add                  per byte, modulo 256
-//   Or                   bitwise
+//   Or, And, Zero        bitwise
 //   IsZero(v)            per byte: FFh where v is 0, else 0
+//   Equal(a, b)          per byte: FFh where a and b are equal, else 0
 //   ShiftLeft16(v, n)    each 16-bit word shifted left by n
 //   Blend(a, b, m)       per byte: b where bit 7 of m is set, else a
 //   Shuffle(t, i)        per 16-byte lane: byte k = t[i[k] & 15] of the same lane, or 0 where
@@ -24,6 +25,7 @@ namespace effects::kernels::vector {
 namespace {
 
 constexpr int kLaneBytes = 16;
+constexpr int kConsecutiveRows = 320;  // the bytes between two rows of a picture
 
 // Ripple (kernels.h). A pixel's source lies 30 places before it to 34 after it when its shift
 // is 64 or less: for one lane of 16 pixels that is a window of 80 bytes, five pieces of 16,
@@ -98,6 +100,73 @@ void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_
   if (columns.width % V::kBytes != 0) {  // the last pixels, overlapping the unit before
     const int tail = V::kBytes == kBlitBlockPixels ? kBlitTail16 : kBlitTail32;
     BlitUnit<V>(columns, tail, source, dest + columns.width - V::kBytes, transparent);
+  }
+}
+
+// Sine warps (kernels.h), one unit of V::kBytes pixels at a time.
+template <class V>
+typename V::Reg WarpLifted(const WarpColumns& columns, int first, typename V::Reg pixels,
+                           WarpLift lift) {
+  if (!lift.on) return pixels;
+  pixels = V::Add(pixels, V::Add(V::Splat(lift.half), V::Load(columns.liftHalf + first)));
+  return lift.odd != 0 ? V::Add(pixels, V::Load(columns.liftOdd + first)) : pixels;
+}
+
+template <class V>
+void WarpRun(const WarpColumns& columns, const std::uint8_t* const* sources, std::uint8_t* dest,
+             WarpLift lift) {
+  using Reg = typename V::Reg;
+  if (columns.unitBytes != V::kBytes) {
+    kScalar.warpRun(columns, sources, dest, lift);
+    return;
+  }
+  for (int unit = 0; unit < columns.units; ++unit) {
+    const int first = columns.unitFirst[unit];
+    const std::uint8_t* const* source = sources + columns.unitLow[unit];
+    const Reg numbers = V::Load(columns.unitNumber[unit]);
+    Reg number = V::Zero(), pixels = V::Zero();
+    for (int n = 0; n < columns.unitCount[unit]; ++n) {
+      pixels = V::Blend(pixels, V::Load(source[n] + first), V::Equal(numbers, number));
+      number = V::Add(number, V::Splat(1));
+    }
+    V::Store(dest + first, WarpLifted<V>(columns, first, pixels, lift));
+  }
+}
+
+// Two runs whose rows stand apart evenly: each number's byte mask serves both.
+template <class V, bool kConsecutive>
+void WarpUnitPair(const WarpColumns& columns, int unit, const WarpPair& pair) {
+  using Reg = typename V::Reg;
+  const int first = columns.unitFirst[unit];
+  const int low = columns.unitLow[unit];
+  const std::int32_t* offset = columns.valueOffset + low;
+  const std::uint8_t* source0 = pair.source[0] + first + (kConsecutive ? *offset : 0);
+  const std::uint8_t* source1 = pair.source[1] + first + (kConsecutive ? *offset : 0);
+  const Reg numbers = V::Load(columns.unitNumber[unit]);
+  Reg number = V::Zero(), pixels0 = V::Zero(), pixels1 = V::Zero();
+  for (int n = 0; n < columns.unitCount[unit]; ++n) {
+    const Reg mask = V::Equal(numbers, number);
+    const int at = kConsecutive ? kConsecutiveRows * n : offset[n];
+    pixels0 = V::Blend(pixels0, V::Load(source0 + at), mask);
+    pixels1 = V::Blend(pixels1, V::Load(source1 + at), mask);
+    number = V::Add(number, V::Splat(1));
+  }
+  V::Store(pair.dest[0] + first, WarpLifted<V>(columns, first, pixels0, pair.lift[0]));
+  V::Store(pair.dest[1] + first, WarpLifted<V>(columns, first, pixels1, pair.lift[1]));
+}
+
+template <class V>
+void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
+  if (columns.unitBytes != V::kBytes) {
+    kScalar.warpRunPair(columns, pair);
+    return;
+  }
+  for (int unit = 0; unit < columns.units; ++unit) {
+    if (columns.consecutive) {
+      WarpUnitPair<V, true>(columns, unit, pair);
+    } else {
+      WarpUnitPair<V, false>(columns, unit, pair);
+    }
   }
 }
 

@@ -1,7 +1,11 @@
 #include "effects/warp.h"
 
 #include <array>
+#include <cstring>
 
+#include "effects/kernels.h"
+#include "effects/warp_columns.h"
+#include "effects/window_reads.h"
 #include "gfx/tables.h"
 
 namespace effects {
@@ -22,6 +26,7 @@ struct WarpShape {
 
 constexpr WarpShape kWarpA{175, 268, 59139, 104, 10, -6, 3200};
 constexpr WarpShape kWarpB{180, 320, 60799, 0, 6, -10, 0};
+constexpr int kMaxRuns = 180;
 
 // RowOffsets looked up with a row from −13 to 194. Rows −13..−1 (the top runs, where
 // columnWave is below −m) lie outside the table; the choice made here is the row's offset
@@ -37,9 +42,11 @@ std::uint16_t RowOffset(const memory::DataArea& data, int row) {
 
 // Lift of WarpToScreenB: the two waves plus 64, halved (both waves −14..14, so 18..46).
 struct NoLift {
+  static constexpr bool kOn = false;
   static std::uint8_t Of(int, int) { return 0; }
 };
 struct WaveLift {
+  static constexpr bool kOn = true;
   static std::uint8_t Of(int columnWave, int rowWave) {
     return static_cast<std::uint8_t>((columnWave + rowWave + 64) >> 1);
   }
@@ -59,12 +66,13 @@ std::uint16_t ReadColumnWaves(const memory::AreaView wave, const WarpShape& shap
   return columnPos;  // where every run leaves warpColumnPos
 }
 
-// One run of pixels, right to left from `runStart`, with row counter m. The shape's numbers
-// are taken into locals: the byte stores could otherwise alias them.
+// One run of pixels, right to left from `runStart`, with row counter m, every offset wrapped:
+// the reference rule. The shape's numbers are taken into locals: the byte stores could
+// otherwise alias them.
 template <typename Lift>
-void WarpRun(const WarpShape& shape, const memory::DataArea& data, const ColumnWaves& columnWaves,
-             int m, int rowWave, memory::AreaView source, memory::AreaView screen,
-             std::uint16_t runStart) {
+void ReferenceRun(const WarpShape& shape, const memory::DataArea& data,
+                  const ColumnWaves& columnWaves, int m, int rowWave, memory::AreaView source,
+                  memory::AreaView screen, std::uint16_t runStart) {
   const int pixels = shape.pixels;
   const int rowTerm = rowWave + pixels + shape.sourceShift;  // + c = rowTerm − n
   for (int n = 0; n < pixels; ++n) {
@@ -75,20 +83,141 @@ void WarpRun(const WarpShape& shape, const memory::DataArea& data, const ColumnW
   }
 }
 
+// Rows 0..204 hold 320 × row in RowOffsets before any wraps, so where a run's rows all lie in
+// them its sources stand 320 bytes apart per columnWave.
+constexpr int kLinearRows = 205;
+
+bool RowOffsetsLinear(const memory::DataArea& data) {
+  for (int row = 0; row < kLinearRows; ++row) {
+    if (data.RowOffsets[row] != kRow * row) return false;
+  }
+  return true;
+}
+
+// A run's source bytes for a columnWave whose 64 KB window wraps inside the run, laid out
+// straight; a run with more such columnWaves takes the reference rule.
+constexpr int kStraightenedRows = 8;
+using Straightened =
+    std::array<std::array<std::uint8_t, kernels::kWarpMaxPixels>, kStraightenedRows>;
+
+// One warp call's runs through the kernels, or by the reference rule where a run's writes wrap
+// or the kernels are off.
+template <typename Lift>
+class WarpCall {
+ public:
+  WarpCall(memory::Arena& arena, const WarpShape& shape, const ColumnWaves& columnWaves)
+      : arena_(arena), shape_(shape), columnWaves_(columnWaves), kernels_(kernels::Active()) {
+    if (kernels_ == nullptr || ReadsMeetWrites(arena.BackBuffer(), 0, memory::kWindowBytes,
+                                               arena.VideoMemory().data(), memory::kWindowBytes)) {
+      kernels_ = nullptr;
+      return;
+    }
+    std::array<std::int16_t, kernels::kWarpMaxPixels> byPixel;  // from the run's left end
+    for (int j = 0; j < shape.pixels; ++j) byPixel[j] = columnWaves[shape.pixels - 1 - j];
+    PlanWarpColumns(byPixel.data(), shape.pixels, kernels_->warpUnitBytes, columns_, values_);
+    linear_ = RowOffsetsLinear(arena.data);
+  }
+
+  // Runs k and k + 1 (row counters m and m − 1) together where both read straight rows,
+  // otherwise one by one.
+  void RunPair(int k, int rowWave0, int rowWave1) {
+    const int m = shape_.runs - k;
+    kernels::WarpPair pair{};
+    if (kernels_ != nullptr && Straight(m, rowWave0, k, pair, 0) &&
+        Straight(m - 1, rowWave1, k + 1, pair, 1)) {
+      kernels_->warpRunPair(columns_, pair);
+      return;
+    }
+    Run(k, rowWave0);
+    Run(k + 1, rowWave1);
+  }
+
+  void Run(int k, int rowWave) {
+    const int m = shape_.runs - k;
+    const auto runStart = static_cast<std::uint16_t>(shape_.firstDest - kRow * k);
+    const int first = runStart - (shape_.pixels - 1);
+    if (kernels_ == nullptr || first < 0 || !PointSources(m, rowWave)) {
+      ReferenceRun<Lift>(shape_, arena_.data, columnWaves_, m, rowWave, arena_.BackBuffer(),
+                         arena_.VideoMemory(), runStart);
+      return;
+    }
+    kernels_->warpRun(columns_, sources_.data(), arena_.VideoMemory().data() + first,
+                      LiftOf(rowWave));
+  }
+
+ private:
+  static kernels::WarpLift LiftOf(int rowWave) {
+    return {Lift::kOn, static_cast<std::uint8_t>((rowWave + 64) >> 1),
+            static_cast<std::uint8_t>(rowWave & 1)};
+  }
+
+  // Pixel j of the run reads RowOffset(m + columnWave) + rowWave + sourceShift + 1 + j, modulo
+  // 65,536 (the pixel counter runs from the other end). Where all the run's rows lie in the
+  // table's straight part and none of their bytes wrap, they stand 320 bytes apart per
+  // columnWave: `pair` then takes the run as its run r.
+  bool Straight(int m, int rowWave, int k, kernels::WarpPair& pair, int r) const {
+    const int runShift = rowWave + shape_.sourceShift + 1;
+    const int lowRow = m + values_.value[0], highRow = m + values_.value[values_.count - 1];
+    const int first = shape_.firstDest - kRow * k - (shape_.pixels - 1);
+    if (!linear_ || first < 0 || lowRow < 0 || highRow >= kLinearRows ||
+        kRow * lowRow + runShift < 0 || kRow * highRow + runShift + shape_.pixels - 1 > 0xFFFF) {
+      return false;
+    }
+    pair.source[r] = arena_.BackBuffer().data() + kRow * lowRow + runShift;
+    pair.dest[r] = arena_.VideoMemory().data() + first;
+    pair.lift[r] = LiftOf(rowWave);
+    return true;
+  }
+
+  // A source pointer per columnWave for the run, its bytes laid out straight where the window
+  // wraps inside them; false where more wrap than there is room for.
+  bool PointSources(int m, int rowWave) {
+    const int runShift = rowWave + shape_.sourceShift + 1;
+    std::uint8_t* back = arena_.BackBuffer().data();
+    int straightened = 0;
+    for (int d = 0; d < values_.count; ++d) {
+      const int start = (RowOffset(arena_.data, m + values_.value[d]) + runShift) & 0xFFFF;
+      if (start + shape_.pixels - 1 <= 0xFFFF) {
+        sources_[d] = back + start;
+        continue;
+      }
+      if (straightened == kStraightenedRows) return false;
+      std::uint8_t* row = straightened_[straightened++].data();
+      const int head = 0x10000 - start;
+      std::memcpy(row, back + start, static_cast<std::size_t>(head));
+      std::memcpy(row + head, back, static_cast<std::size_t>(shape_.pixels - head));
+      sources_[d] = row;
+    }
+    return true;
+  }
+
+  memory::Arena& arena_;
+  const WarpShape& shape_;
+  const ColumnWaves& columnWaves_;
+  const kernels::Table* kernels_;
+  kernels::WarpColumns columns_;
+  WarpValues values_;
+  bool linear_ = false;
+  std::array<const std::uint8_t*, kernels::kWarpMaxPixels> sources_{};
+  Straightened straightened_;
+};
+
 template <typename Lift>
 void Warp(memory::Arena& arena, const WarpShape& shape) {
   memory::ShowState& state = arena.state();
   ColumnWaves columnWaves;
   const std::uint16_t columnPosAfterRun =
       ReadColumnWaves(arena.WaveBuffer(), shape, state.phaseA, columnWaves);
+  std::array<std::int16_t, kMaxRuns> rowWaves;
   auto rowPos = static_cast<std::uint16_t>(2 * (state.phaseA + shape.rowPosStart));
   for (int k = 0; k < shape.runs; ++k) {
-    const int rowWave = gfx::WaveWord(arena.WaveBuffer(), rowPos);
-    const auto runStart = static_cast<std::uint16_t>(shape.firstDest - kRow * k);
-    WarpRun<Lift>(shape, arena.data, columnWaves, shape.runs - k, rowWave, arena.BackBuffer(),
-                  arena.VideoMemory(), runStart);
+    rowWaves[k] = gfx::WaveWord(arena.WaveBuffer(), rowPos);
     rowPos = static_cast<std::uint16_t>(rowPos + shape.rowPosStep);
   }
+  WarpCall<Lift> call(arena, shape, columnWaves);
+  int k = 0;
+  for (; k + 1 < shape.runs; k += 2) call.RunPair(k, rowWaves[k], rowWaves[k + 1]);
+  if (k < shape.runs) call.Run(k, rowWaves[k]);
   state.warpRowPos = static_cast<std::int16_t>(rowPos);
   state.warpColumnPos = static_cast<std::int16_t>(columnPosAfterRun);
 }

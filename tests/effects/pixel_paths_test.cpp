@@ -14,6 +14,7 @@
 #include "effects/blit.h"
 #include "effects/pixel_path.h"
 #include "effects/ripple.h"
+#include "effects/warp.h"
 #include "gfx/tables.h"
 
 namespace {
@@ -201,6 +202,27 @@ void Strip(memory::Arena& arena) {
   effects::BlitZoomedStrip(
       arena, picture == memory::Picture::None ? memory::Picture::SymbolImage : picture);
 }
+
+// The word form as built, or words of −14..14 at random, or any words (columnWaves then reach
+// rows far outside the picture and wrap anywhere); phaseA anywhere.
+void WarpInputs(memory::Arena& arena, Random& random) {
+  switch (Uniform(random, 0, 2)) {
+    case 0: gfx::BuildSineWords(arena); break;
+    case 1:
+      for (int n = 0; n < 32768; ++n) {
+        const auto word = static_cast<std::uint16_t>(Uniform(random, -14, 14));
+        arena.WaveBuffer()[static_cast<std::uint16_t>(2 * n)] = static_cast<std::uint8_t>(word);
+        arena.WaveBuffer()[static_cast<std::uint16_t>(2 * n + 1)] =
+            static_cast<std::uint8_t>(word >> 8);
+      }
+      break;
+    default: break;  // the random bytes
+  }
+  arena.state().phaseA = static_cast<std::int16_t>(Uniform(random, -32768, 32767));
+}
+
+TEST(PixelPaths, WarpToScreenA) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenA, 32); }
+TEST(PixelPaths, WarpToScreenB) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenB, 32); }
 
 TEST(PixelPaths, BlitZoomed) { ExpectPathsAgree(ZoomInputs, effects::BlitZoomed, 32); }
 TEST(PixelPaths, BlitZoomedFrom) { ExpectPathsAgree(FromInputs, effects::BlitZoomedFrom, 32); }

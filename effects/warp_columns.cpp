@@ -1,0 +1,89 @@
+#include "effects/warp_columns.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace effects {
+namespace {
+
+constexpr int kRow = 320;
+constexpr int kDirectSpan = 256;  // a range of columnWaves numbered through a table
+
+// The distinct columnWaves in rising order. The show's lie within −14..14; any others are
+// sorted.
+void NumberValues(const std::int16_t* columnWave, int pixels, WarpValues& values) {
+  const auto [low, high] = std::minmax_element(columnWave, columnWave + pixels);
+  values.count = 0;
+  if (*high - *low < kDirectSpan) {
+    std::array<bool, kDirectSpan> present{};
+    for (int j = 0; j < pixels; ++j) present[columnWave[j] - *low] = true;
+    for (int v = 0; v <= *high - *low; ++v) {
+      if (present[v]) values.value[values.count++] = static_cast<std::int16_t>(*low + v);
+    }
+    return;
+  }
+  std::copy(columnWave, columnWave + pixels, values.value);
+  std::sort(values.value, values.value + pixels);
+  values.count = static_cast<int>(std::unique(values.value, values.value + pixels) - values.value);
+}
+
+std::uint16_t NumberOf(const WarpValues& values, std::int16_t wave) {
+  return static_cast<std::uint16_t>(
+      std::lower_bound(values.value, values.value + values.count, wave) - values.value);
+}
+
+// The unit from pixel `first`: the lowest number its pixels read and how far they reach; false
+// where they reach past what a byte can tell apart.
+bool PlanUnit(kernels::WarpColumns& columns, int unit, int first) {
+  const std::uint16_t* value = columns.value + first;
+  const auto [low, high] = std::minmax_element(value, value + columns.unitBytes);
+  if (*high - *low > 0xFF) return false;
+  columns.unitFirst[unit] = static_cast<std::int16_t>(first);
+  columns.unitLow[unit] = *low;
+  columns.unitCount[unit] = static_cast<std::int16_t>(*high - *low + 1);
+  for (int k = 0; k < columns.unitBytes; ++k) {
+    columns.unitNumber[unit][k] = static_cast<std::uint8_t>(value[k] - *low);
+  }
+  return true;
+}
+
+// Whole units from the left, then one ending at the run's end; false where a unit cannot be
+// built.
+bool PlanUnits(kernels::WarpColumns& columns) {
+  const int unit = columns.unitBytes;
+  columns.units = 0;
+  for (int first = 0; first + unit <= columns.pixels; first += unit) {
+    if (!PlanUnit(columns, columns.units++, first)) return false;
+  }
+  return columns.pixels % unit == 0 || PlanUnit(columns, columns.units++, columns.pixels - unit);
+}
+
+}  // namespace
+
+void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
+                     kernels::WarpColumns& columns, WarpValues& values) {
+  NumberValues(columnWave, pixels, values);
+  columns.pixels = pixels;
+  const bool direct = values.value[values.count - 1] - values.value[0] < kDirectSpan;
+  std::array<std::uint16_t, kDirectSpan> numberOf{};
+  for (int d = 0; direct && d < values.count; ++d) {
+    numberOf[values.value[d] - values.value[0]] = static_cast<std::uint16_t>(d);
+  }
+  for (int d = 0; d < values.count; ++d) {
+    columns.valueOffset[d] = kRow * (values.value[d] - values.value[0]);
+  }
+  for (int j = 0; j < pixels; ++j) {
+    const std::int16_t wave = columnWave[j];
+    columns.value[j] = direct ? numberOf[wave - values.value[0]] : NumberOf(values, wave);
+    columns.pixelOffset[j] = columns.valueOffset[columns.value[j]] + j;
+    columns.liftHalf[j] = static_cast<std::uint8_t>(wave >> 1);
+    columns.liftOdd[j] = static_cast<std::uint8_t>(wave & 1);
+  }
+  columns.consecutive = values.value[values.count - 1] - values.value[0] == values.count - 1;
+  columns.unitBytes = pixels >= unitBytes ? unitBytes : 0;
+  columns.units = 0;
+  if (columns.unitBytes > 0 && !PlanUnits(columns)) columns.unitBytes = 0;
+}
+
+}  // namespace effects

@@ -1,0 +1,21 @@
+// The columns of a sine warp call (kernels::WarpColumns): the distinct columnWaves numbered in
+// rising order, each pixel's number and lift parts, and the vector kernels' units.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/kernels.h"
+
+namespace effects {
+
+struct WarpValues {
+  int count = 0;                                     // distinct columnWaves, 1..pixels
+  std::int16_t value[kernels::kWarpMaxPixels] = {};  // rising
+};
+
+// `columnWave[j]` is the columnWave of pixel j from the run's left end, for j < pixels
+// (1..kWarpMaxPixels); `unitBytes` is the vector kernel's unit (0 for none).
+void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
+                     kernels::WarpColumns& columns, WarpValues& values);
+
+}  // namespace effects
