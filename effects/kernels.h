@@ -111,12 +111,56 @@ struct WarpPair {
 };
 using WarpPairFn = void (*)(const WarpColumns& columns, const WarpPair& pair);
 
+// Lissajous dots. One curve's dots, i = c − 1 for dot c: its x sample is xs[i] (plus xs2[i]
+// for a curve of two samples), its y sample ysEnd[−i] (plus ysEnd2[−i]), signed bytes laid out
+// straight. The dot rule's coordinates then give offsets[i] = 320y + x, for i = 0..count − 1,
+// where the range tests skip the dot FF00h + (i mod 256) instead: offsets no dot reaches, and
+// each skipped dot's its own among its neighbours', so that counting them costs no chain of
+// increments to one byte. The kernel returns the lowest and the highest offset of a drawn dot
+// (FFFFh and 0 where none is).
+inline constexpr int kDots = 1000;
+inline constexpr std::uint16_t kDotSkipped = 0xFF00;  // and above: the offset of no dot
+
+struct DotCurve {
+  const std::int8_t* xs;
+  const std::int8_t* ysEnd;
+  const std::int8_t* xs2;     // null for a curve of one sample
+  const std::int8_t* ysEnd2;  // null for a curve of one sample
+  std::int16_t ampX, ampY, centreX, centreY;
+};
+struct DotRange {
+  std::uint16_t lowest, highest;
+};
+using DotOffsetsFn = DotRange (*)(const DotCurve& curve, int count, std::uint16_t* offsets);
+
+// The add stamps, drawn all at once: every add stamp's dots are counted at their offsets
+// (modulo 256), the bright stamp's once more on their own, and a pass adds to each pixel the
+// counts around it weighted by the stamp's rings, kDotAddRings for all of them and
+// kDotBrightExtraRings more for the bright ones: the same sums, modulo 256, as adding stamp by
+// stamp. `counts` and `bright` are indexed by picture offset and readable from 641 before the
+// pass's first offset to 641 past its last.
+inline constexpr std::uint8_t kDotAddRings[4] = {8, 6, 4, 2};
+inline constexpr std::uint8_t kDotBrightExtraRings[4] = {8, 2, 0, 0};
+
+struct DotPass {
+  const std::uint8_t* counts;
+  const std::uint8_t* bright;  // null where no bright stamp was counted
+  const std::uint8_t* base;    // the pixels the stamps add to, or null for 0s
+  std::uint8_t* dest;          // dest[p] = base[p] + the weighted counts around p
+  std::uint8_t* screen;        // null, or where dest[p] is copied as well
+  int first, end;              // the picture offsets of the pass
+};
+using DotPassFn = void (*)(const DotPass& pass);
+
 struct Table {
   RippleRunFn rippleRun;
   BlitRunFn blitRun;
   WarpRunFn warpRun;
   WarpPairFn warpRunPair;
   int warpUnitBytes;  // the unit the warp kernel takes, 0 for none
+  DotOffsetsFn dotOffsets;
+  DotPassFn dotPass;
+  bool dotsByCounts;  // the add stamps by counts and one pass, rather than stamp by stamp
 };
 
 extern const Table kScalar;

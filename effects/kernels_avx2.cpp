@@ -30,9 +30,31 @@ struct Avx2 {
   static Reg Splat(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
   static Reg Zero() { return _mm256_setzero_si256(); }
   static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+  static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+  static Reg Widen(const std::int8_t* p) {
+    return _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static Reg WidenReversed(const std::int8_t* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 15));
+    return _mm256_cvtepi8_epi16(_mm_shuffle_epi8(
+        bytes, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)));
+  }
+  static Reg Iota16(std::uint16_t b) {
+    return _mm256_add_epi16(
+        _mm256_set1_epi16(static_cast<std::int16_t>(b)),
+        _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  }
+  static Reg Splat16(std::int16_t v) { return _mm256_set1_epi16(v); }
+  static Reg Add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+  static Reg MulHigh16(Reg a, Reg b) { return _mm256_mulhi_epi16(a, b); }
+  static Reg MulLow16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+  static Reg MinU16(Reg a, Reg b) { return _mm256_min_epu16(a, b); }
+  static Reg MaxU16(Reg a, Reg b) { return _mm256_max_epu16(a, b); }
+  static Reg Greater16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
   static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
   static Reg Equal(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
   static Reg IsZero(Reg v) { return _mm256_cmpeq_epi8(v, _mm256_setzero_si256()); }
+  static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg ShiftLeft16(Reg v, int n) { return _mm256_slli_epi16(v, n); }
   static Reg Blend(Reg a, Reg b, Reg m) { return _mm256_blendv_epi8(a, b, m); }
@@ -45,8 +67,14 @@ struct Avx2 {
 
 }  // namespace
 
-const Table kAvx2 = {vector::RippleRun<Avx2>, vector::BlitRun<Avx2>, vector::WarpRun<Avx2>,
-                     vector::WarpRunPair<Avx2>, Avx2::kBytes};
+const Table kAvx2 = {vector::RippleRun<Avx2>,
+                     vector::BlitRun<Avx2>,
+                     vector::WarpRun<Avx2>,
+                     vector::WarpRunPair<Avx2>,
+                     Avx2::kBytes,
+                     vector::DotOffsets<Avx2>,
+                     vector::DotPassRun<Avx2>,
+                     true};
 
 }  // namespace effects::kernels
 

@@ -1,4 +1,5 @@
 // The portable kernels: plain C++ over plain pointers, no wrap arithmetic (kernels.h).
+#include <algorithm>
 #include <cstdint>
 
 #include "effects/kernels.h"
@@ -53,8 +54,58 @@ void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
   }
 }
 
+// ⌊factor × amplitude / 512⌋ + centre: a 32-bit product, an arithmetic shift, a 16-bit sum.
+int DotCoordinate(int factor, std::int16_t amplitude, std::int16_t centre) {
+  return static_cast<std::int16_t>(((factor * amplitude) >> 9) + centre);
+}
+
+constexpr int kDotMinX = 2, kDotMaxX = 317, kDotMinY = 2, kDotMaxY = 197;
+
+DotRange DotOffsets(const DotCurve& curve, int count, std::uint16_t* offsets) {
+  DotRange range{0xFFFF, 0};
+  for (int i = 0; i < count; ++i) {
+    int sx = curve.xs[i];
+    int fy = ~curve.ysEnd[-i];  // −sy − 1
+    if (curve.xs2 != nullptr) {
+      sx += curve.xs2[i];
+      fy += curve.ysEnd2[-i];
+    }
+    const int x = DotCoordinate(sx, curve.ampX, curve.centreX);
+    const int y = DotCoordinate(fy, curve.ampY, curve.centreY);
+    const bool drawn = x >= kDotMinX && x <= kDotMaxX && y >= kDotMinY && y <= kDotMaxY;
+    offsets[i] = static_cast<std::uint16_t>(drawn ? 320 * y + x : kDotSkipped + (i & 0xFF));
+    if (drawn) {
+      range.lowest = std::min(range.lowest, offsets[i]);
+      range.highest = std::max(range.highest, offsets[i]);
+    }
+  }
+  return range;
+}
+
+// The counts around p by ring: the dot itself, its four neighbours, the diagonals, two out.
+int RingSum(const std::uint8_t* counts, int p, int ring) {
+  switch (ring) {
+    case 0: return counts[p];
+    case 1: return counts[p - 1] + counts[p + 1] + counts[p - 320] + counts[p + 320];
+    case 2: return counts[p - 321] + counts[p - 319] + counts[p + 319] + counts[p + 321];
+    default: return counts[p - 2] + counts[p + 2] + counts[p - 640] + counts[p + 640];
+  }
+}
+
+void DotPassRun(const DotPass& pass) {
+  for (int p = pass.first; p < pass.end; ++p) {
+    int sum = pass.base != nullptr ? pass.base[p] : 0;
+    for (int ring = 0; ring < 4; ++ring) {
+      sum += kDotAddRings[ring] * RingSum(pass.counts, p, ring);
+      if (pass.bright != nullptr) sum += kDotBrightExtraRings[ring] * RingSum(pass.bright, p, ring);
+    }
+    pass.dest[p] = static_cast<std::uint8_t>(sum);
+    if (pass.screen != nullptr) pass.screen[p] = pass.dest[p];
+  }
+}
+
 }  // namespace
 
-const Table kScalar = {RippleRun, BlitRun, WarpRun, WarpRunPair, 0};
+const Table kScalar = {RippleRun, BlitRun, WarpRun, WarpRunPair, 0, DotOffsets, DotPassRun, false};
 
 }  // namespace effects::kernels

@@ -6,10 +6,14 @@
 //   Load, Store          unaligned, V::kBytes bytes
 //   Splat                one byte in every position
 //   LoadLanes(p, o)      16 bytes from p + o[k] into lane k
-//   Add                  per byte, modulo 256
-//   Or, And, Zero        bitwise
+//   Add, Sub             per byte, modulo 256
+//   Or, And, Xor, Zero   bitwise
 //   IsZero(v)            per byte: FFh where v is 0, else 0
 //   Equal(a, b)          per byte: FFh where a and b are equal, else 0
+//   Widen(p)             V::kBytes / 2 signed bytes from p into 16-bit lanes
+//   WidenReversed(p)     the same of p[0], p[−1], p[−2], …
+//   Add16, MulHigh16, MulLow16, Greater16 (signed), MinU16, MaxU16, Splat16   16-bit lanes
+//   Iota16(b)            b, b + 1, b + 2, … in the 16-bit lanes
 //   ShiftLeft16(v, n)    each 16-bit word shifted left by n
 //   Blend(a, b, m)       per byte: b where bit 7 of m is set, else a
 //   Shuffle(t, i)        per 16-byte lane: byte k = t[i[k] & 15] of the same lane, or 0 where
@@ -166,6 +170,140 @@ void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
       WarpUnitPair<V, true>(columns, unit, pair);
     } else {
       WarpUnitPair<V, false>(columns, unit, pair);
+    }
+  }
+}
+
+// Lissajous dots (kernels.h), V::kBytes / 2 dots at a time in 16-bit lanes. The factor times
+// 128 fits 16 bits (|factor| ≤ 256), so the high half of its product with the amplitude is
+// ⌊factor × amplitude / 512⌋ exactly.
+template <class V>
+typename V::Reg DotCoordinate(typename V::Reg factor, std::int16_t amplitude, std::int16_t centre) {
+  const typename V::Reg scaled = V::MulHigh16(V::ShiftLeft16(factor, 7), V::Splat16(amplitude));
+  return V::Add16(scaled, V::Splat16(centre));
+}
+
+// Per 16-bit lane: FFFFh where low ≤ value ≤ high, else 0.
+template <class V>
+typename V::Reg Within16(typename V::Reg value, int low, int high) {
+  return V::And(V::Greater16(value, V::Splat16(static_cast<std::int16_t>(low - 1))),
+                V::Greater16(V::Splat16(static_cast<std::int16_t>(high + 1)), value));
+}
+
+template <class V>
+DotRange DotOffsets(const DotCurve& curve, int count, std::uint16_t* offsets) {
+  using Reg = typename V::Reg;
+  constexpr int kLanes = V::kBytes / 2;
+  const Reg ones = V::Splat(0xFF);
+  Reg lowest = ones, highest = V::Zero();
+  // FF00h + (i mod 256) in each lane, stepped by a byte-wise add so the low byte wraps alone.
+  Reg skipped = V::Iota16(kDotSkipped);
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes, skipped = V::Add(skipped, V::Splat16(kLanes))) {
+    Reg sx = V::Widen(curve.xs + i);
+    Reg fy = V::Xor(V::WidenReversed(curve.ysEnd - i), ones);  // −sy − 1
+    if (curve.xs2 != nullptr) {
+      sx = V::Add16(sx, V::Widen(curve.xs2 + i));
+      fy = V::Add16(fy, V::WidenReversed(curve.ysEnd2 - i));
+    }
+    const Reg x = DotCoordinate<V>(sx, curve.ampX, curve.centreX);
+    const Reg y = DotCoordinate<V>(fy, curve.ampY, curve.centreY);
+    const Reg drawn = V::And(Within16<V>(x, 2, 317), Within16<V>(y, 2, 197));
+    const Reg offset = V::And(V::Add16(V::MulLow16(y, V::Splat16(320)), x), drawn);
+    lowest = V::MinU16(lowest, V::Or(offset, V::Xor(drawn, ones)));
+    highest = V::MaxU16(highest, offset);
+    V::Store(reinterpret_cast<std::uint8_t*>(offsets + i),
+             V::Or(offset, V::And(skipped, V::Xor(drawn, ones))));
+  }
+  DotCurve rest = curve;
+  rest.xs += i;
+  rest.ysEnd -= i;
+  if (curve.xs2 != nullptr) rest.xs2 += i, rest.ysEnd2 -= i;
+  DotRange range = kScalar.dotOffsets(rest, count - i, offsets + i);
+  alignas(32) std::uint16_t low[kLanes], high[kLanes];
+  V::Store(reinterpret_cast<std::uint8_t*>(low), lowest);
+  V::Store(reinterpret_cast<std::uint8_t*>(high), highest);
+  for (int k = 0; k < kLanes; ++k) {
+    if (low[k] < range.lowest) range.lowest = low[k];
+    if (high[k] > range.highest) range.highest = high[k];
+  }
+  return range;
+}
+
+// The stamps' rings as the pass weighs them. An add stamp adds 2 × (4, 3, 2, 1) by ring,
+// and 4 r0 + 3 r1 + 2 r2 + r3 = 2 × box + across + down: the 3 × 3 box of counts around the
+// pixel twice, the five counts across its row and the five down its column, each a sum of
+// shifted rows or columns. The bright stamp adds 2 × (4, 1, 0, 0) more: 4 e0 + e1.
+static_assert(kDotAddRings[0] == 8 && kDotAddRings[1] == 6 && kDotAddRings[2] == 4 &&
+              kDotAddRings[3] == 2);
+static_assert(kDotBrightExtraRings[0] == 8 && kDotBrightExtraRings[1] == 2 &&
+              kDotBrightExtraRings[2] == 0 && kDotBrightExtraRings[3] == 0);
+
+template <class V>
+typename V::Reg Sum3(const std::uint8_t* at) {
+  return V::Add(V::Add(V::Load(at - 1), V::Load(at)), V::Load(at + 1));
+}
+
+// One strip of V::kBytes columns from column `column`, rows first..end − 1, walking down: each
+// count row is read once, as it enters the five rows around the pixel row, and the sums down
+// the columns and over the boxes move along with it (adding the row that enters, taking away
+// the one that leaves, modulo 256 like everything here).
+template <class V, bool kBright>
+void DotPassStrip(const DotPass& pass, int column, int firstRow, int endRow) {
+  using Reg = typename V::Reg;
+  constexpr int kRow = kConsecutiveRows;
+  const std::uint8_t* counts = pass.counts + column;
+  const std::uint8_t* bright = pass.bright + column;
+  const std::uint8_t* base = pass.base != nullptr ? pass.base + column : nullptr;
+  std::uint8_t* dest = pass.dest + column;
+  std::uint8_t* screen = pass.screen != nullptr ? pass.screen + column : nullptr;
+  // Count rows r − 2 .. r + 1 around the first pixel row r; row r + 2 enters in the loop.
+  const std::uint8_t* at = counts + kRow * (firstRow - 2);
+  Reg leaving2 = V::Load(at), leaving1 = V::Load(at + kRow), leaving0 = V::Load(at + 2 * kRow);
+  Reg leavingNext = V::Load(at + 3 * kRow);
+  Reg down = V::Add(V::Add(leaving2, leaving1), V::Add(leaving0, leavingNext));
+  Reg across1 = Sum3<V>(at + kRow), across0 = Sum3<V>(at + 2 * kRow);
+  Reg acrossNext = Sum3<V>(at + 3 * kRow);
+  Reg box = V::Add(V::Add(across1, across0), acrossNext);
+  for (int row = firstRow; row < endRow; ++row) {
+    const int p = kRow * row;
+    const std::uint8_t* entering = counts + p + 2 * kRow;
+    const Reg enteringDown = V::Load(entering);
+    const Reg enteringAcross = Sum3<V>(entering);
+    down = V::Add(down, enteringDown);  // rows r − 2 .. r + 2
+    const Reg across = V::Add(across0, V::Add(V::Load(counts + p - 2), V::Load(counts + p + 2)));
+    Reg half = V::Add(V::Add(box, box), V::Add(across, down));
+    if (kBright) {
+      const std::uint8_t* own = bright + p;
+      const Reg centre = V::Load(own);
+      const Reg ring1 = V::Add(V::Add(V::Load(own - 1), V::Load(own + 1)),
+                               V::Add(V::Load(own - kRow), V::Load(own + kRow)));
+      half = V::Add(half, V::Add(V::Add(V::Add(centre, centre), V::Add(centre, centre)), ring1));
+    }
+    Reg pixels = V::Add(half, half);
+    if (base != nullptr) pixels = V::Add(pixels, V::Load(base + p));
+    V::Store(dest + p, pixels);
+    if (screen != nullptr) V::Store(screen + p, pixels);
+    // Row r + 1 next: the column sums lose row r − 2, the boxes row r − 1's sums.
+    down = V::Sub(down, leaving2);
+    box = V::Sub(V::Add(box, enteringAcross), across1);
+    leaving2 = leaving1, leaving1 = leaving0, leaving0 = leavingNext, leavingNext = enteringDown;
+    across1 = across0, across0 = acrossNext, acrossNext = enteringAcross;
+  }
+}
+
+template <class V>
+void DotPassRun(const DotPass& pass) {
+  constexpr int kRow = kConsecutiveRows;
+  if (pass.first % kRow != 0 || pass.end % kRow != 0 || kRow % V::kBytes != 0) {
+    kScalar.dotPass(pass);
+    return;
+  }
+  for (int column = 0; column < kRow; column += V::kBytes) {
+    if (pass.bright != nullptr) {
+      DotPassStrip<V, true>(pass, column, pass.first / kRow, pass.end / kRow);
+    } else {
+      DotPassStrip<V, false>(pass, column, pass.first / kRow, pass.end / kRow);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/blit.h"
+#include "effects/lissajous.h"
 #include "effects/pixel_path.h"
 #include "effects/ripple.h"
 #include "effects/warp.h"
@@ -223,6 +224,37 @@ void WarpInputs(memory::Arena& arena, Random& random) {
 
 TEST(PixelPaths, WarpToScreenA) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenA, 32); }
 TEST(PixelPaths, WarpToScreenB) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenB, 32); }
+
+// WaveBuffer in byte form, word form or random; phaseA anywhere (sample indices wrap); anchors
+// arrived, as they start, or anywhere; orbits as stepped or any amplitude; every background.
+void DotInputs(memory::Arena& arena, Random& random) {
+  switch (Uniform(random, 0, 2)) {
+    case 0: gfx::BuildSineBytes(arena); break;
+    case 1: gfx::BuildSineWords(arena); break;
+    default: break;  // the random bytes
+  }
+  memory::ShowState& state = arena.state();
+  state.phaseA = static_cast<std::int16_t>(Uniform(random, -32768, 32767));
+  const int anchors = Uniform(random, 0, 2);
+  for (memory::Point& anchor : state.anchors) {
+    if (anchors == 0) anchor = {159, 99};
+    if (anchors == 2) {
+      anchor = {static_cast<std::int16_t>(Uniform(random, -700, 700)),
+                static_cast<std::int16_t>(Uniform(random, -900, 900))};
+    }
+  }
+  const bool anyAmplitude = Uniform(random, 0, 3) == 0;
+  for (std::int16_t& orbit : state.orbitPhases) {
+    orbit = static_cast<std::int16_t>(anyAmplitude ? Uniform(random, -32768, 32767)
+                                                   : Uniform(random, 0, 1999));
+  }
+  state.sourcePicture = static_cast<memory::Picture>(Uniform(random, 0, 3));
+}
+
+TEST(PixelPaths, LissajousDotsA) { ExpectPathsAgree(DotInputs, effects::LissajousDotsA, 32); }
+TEST(PixelPaths, LissajousDotsB) { ExpectPathsAgree(DotInputs, effects::LissajousDotsB, 32); }
+TEST(PixelPaths, LissajousDotsC) { ExpectPathsAgree(DotInputs, effects::LissajousDotsC, 32); }
+TEST(PixelPaths, LissajousDotsD) { ExpectPathsAgree(DotInputs, effects::LissajousDotsD, 32); }
 
 TEST(PixelPaths, BlitZoomed) { ExpectPathsAgree(ZoomInputs, effects::BlitZoomed, 32); }
 TEST(PixelPaths, BlitZoomedFrom) { ExpectPathsAgree(FromInputs, effects::BlitZoomedFrom, 32); }
