@@ -367,6 +367,10 @@ void UltraSound::Flush() {
 
 double UltraSound::FrameRate() const { return impl_->Rate(); }
 
+double UltraSound::FrameRateFor(int activeVoices) {
+  return static_cast<double>(kVoiceSlotsPerSecond) / activeVoices;
+}
+
 std::uint8_t UltraSound::In8(std::uint16_t port) {
   return impl_->In8(static_cast<std::uint16_t>(port - impl_->base));
 }

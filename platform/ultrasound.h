@@ -58,6 +58,8 @@ class UltraSound final : public PortDevice {
 
   // Output frames per second for the present number of active voices (617,400 / N).
   double FrameRate() const;
+  // The same for N active voices (14..32).
+  static double FrameRateFor(int activeVoices);
 
   std::uint8_t In8(std::uint16_t port) override;
   void Out8(std::uint16_t port, std::uint8_t value) override;

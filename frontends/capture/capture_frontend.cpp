@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/ultrasound.h"
+#include "player/gf1.h"
 #include "tools/common/frame_image.h"
 #include "tools/common/png.h"
 
@@ -14,6 +16,10 @@ std::string FrameName(const std::string& dir, std::int64_t index, const char* ex
   std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(index), extension);
   return (std::filesystem::path(dir) / name).string();
 }
+
+// Every sound track has the rate the card plays the program's music at, however early the run
+// stops.
+double TrackRate() { return platform::UltraSound::FrameRateFor(player::kActiveVoices); }
 
 bool MakeDir(const std::string& dir, std::string& error) {
   std::error_code code;
@@ -43,9 +49,11 @@ bool CaptureFrontend::Open() {
     wav_ = std::make_unique<WavFile>();
     if (!wav_->Open(options_.wavPath)) return Fail(wav_->error());
   }
-  track_ = std::make_unique<AudioTrack>([this](const std::int16_t* samples, std::size_t frames) {
-    if (wav_ && !wav_->Append(samples, frames)) Fail(wav_->error());
-  });
+  track_ = std::make_unique<AudioTrack>(TrackRate(),
+                                        [this](const std::int16_t* samples, std::size_t frames) {
+                                          if (wav_ && !wav_->Append(samples, frames))
+                                            Fail(wav_->error());
+                                        });
   if (!options_.eventsPath.empty()) {
     events_ = std::make_unique<OutputFile>();
     if (!events_->Open(options_.eventsPath)) return Fail(events_->error());
@@ -53,6 +61,7 @@ bool CaptureFrontend::Open() {
   if (!options_.contactSheetPath.empty()) sheet_ = std::make_unique<ContactSheet>();
   if (!options_.videoPath.empty()) {
     VideoOptions video{options_.videoPath};
+    video.soundRate = TrackRate();
     if (options_.videoWidth != 0) {
       video.width = options_.videoWidth;
       video.height = options_.videoHeight;
@@ -68,6 +77,16 @@ bool CaptureFrontend::Open() {
 
 bool CaptureFrontend::Finish(platform::Time end) {
   if (bar_) bar_->Done(platform::ToSeconds(end));
+  const bool finished = FinishFiles(end);
+  if (video_) {
+    for (const std::string& line : video_->ffmpegMessages()) {
+      std::fprintf(stderr, "trefoil-capture: ffmpeg: %s\n", line.c_str());
+    }
+  }
+  return finished;
+}
+
+bool CaptureFrontend::FinishFiles(platform::Time end) {
   // After a failure nothing is saved: the temporary files go when their writers do.
   if (!error_.empty()) return false;
   track_->Finish(end);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
 #include "frontends/capture/contact_sheet.h"
 #include "frontends/capture/video_progress.h"
 #include "frontends/capture/video_writer.h"
+#include "platform/frontend.h"
+#include "platform/machine.h"
 #include "tools/common/audio_track.h"
 #include "tools/common/output_file.h"
 #include "tools/common/wav_file.h"
@@ -55,6 +55,7 @@ class CaptureFrontend final : public platform::Frontend {
 
  private:
   bool Fail(const std::string& message);
+  bool FinishFiles(platform::Time end);
   void WriteFramePng(const platform::ScannedFrame& frame);
   void WriteTextFrame(const platform::ScannedFrame& frame);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "tools/common/frame_image.h"
 
@@ -52,6 +53,30 @@ std::vector<VideoScaler::Tap> AreaTaps(int inputSize, int outputSize, int x) {
   return taps;
 }
 
+void PutLittle32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Lays out a 24-bit BMP of width × height in `picture`, its rows top down; returns where the
+// rows begin. Every picture width is a multiple of 320 or 720, so the rows need no padding.
+std::uint8_t* BmpRows(std::vector<std::uint8_t>& picture, int width, int height) {
+  constexpr std::uint32_t kHeaderBytes = 14 + 40;
+  const auto dataBytes = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 3;
+  picture.assign(kHeaderBytes + dataBytes, 0);
+  std::uint8_t* h = picture.data();
+  h[0] = 'B';
+  h[1] = 'M';
+  PutLittle32(h + 2, kHeaderBytes + dataBytes);  // file size
+  PutLittle32(h + 10, kHeaderBytes);             // where the rows begin
+  PutLittle32(h + 14, 40);                       // BITMAPINFOHEADER
+  PutLittle32(h + 18, static_cast<std::uint32_t>(width));
+  PutLittle32(h + 22, static_cast<std::uint32_t>(-height));  // negative: rows top down
+  h[26] = 1;                                                 // planes
+  h[28] = 24;                                                // bits a pixel, no compression
+  PutLittle32(h + 34, dataBytes);
+  return h + kHeaderBytes;
+}
+
 }  // namespace
 
 bool IsVideoSize(int width, int height) {
@@ -59,6 +84,14 @@ bool IsVideoSize(int width, int height) {
          width >= platform::kScreenWidth && height >= platform::kScreenHeight &&
          width <= kMaxFactor * platform::kScreenWidth &&
          height <= kMaxFactor * platform::kScreenHeight;
+}
+
+int VideoScaler::PipeAxis(int source, int output) {
+  if (output % source != 0) return output;
+  const int factor = output / source;
+  int prescale = 1;
+  while (factor % prescale != 0 || factor / prescale > kMaxPipeFactor) ++prescale;
+  return source * prescale;
 }
 
 std::vector<std::vector<VideoScaler::Tap>> VideoScaler::AxisTaps(int inputSize, int outputSize) {
@@ -73,31 +106,46 @@ std::vector<std::vector<VideoScaler::Tap>> VideoScaler::AxisTaps(int inputSize, 
 VideoScaler::VideoScaler(int width, int height)
     : width_(width),
       height_(height),
-      rgb_(static_cast<std::size_t>(width) * height * 3),
-      textColumns_(AxisTaps(kTextPixelWidth, width)),
-      textRows_(AxisTaps(kTextPixelHeight, height)) {}
+      graphics_{PipeAxis(platform::kScreenWidth, width), PipeAxis(platform::kScreenHeight, height)},
+      text_{PipeAxis(kTextPixelWidth, width), PipeAxis(kTextPixelHeight, height)},
+      textColumns_(AxisTaps(kTextPixelWidth, text_.width)),
+      textRows_(AxisTaps(kTextPixelHeight, text_.height)) {}
 
-const std::vector<std::uint8_t>& VideoScaler::Scale(const platform::ScannedFrame& frame) {
-  if (frame.mode == platform::kGraphicsMode) {
-    textKey_.clear();
-    ScaleGraphics(frame);
-  } else {
-    ScaleText(frame);
-  }
-  return rgb_;
+VideoScaler::Size VideoScaler::PipeSize(std::uint8_t mode) const {
+  return mode == platform::kGraphicsMode ? graphics_ : text_;
 }
 
-// Each pixel becomes a block of a × b: one widened row, copied b times.
-void VideoScaler::ScaleGraphics(const platform::ScannedFrame& frame) {
-  const int a = width_ / platform::kScreenWidth, b = height_ / platform::kScreenHeight;
+bool VideoScaler::SameAsLast(const platform::ScannedFrame& frame) const {
+  const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
+  return last_ && frame.mode == lastMode_ &&
+         std::equal(content.begin(), content.end(), lastContent_.begin(), lastContent_.end()) &&
+         std::equal(frame.dac.begin(), frame.dac.end(), lastDac_.begin(), lastDac_.end());
+}
+
+PipePicture VideoScaler::Picture(const platform::ScannedFrame& frame) {
+  if (SameAsLast(frame)) return last_;
+  last_ = frame.mode == platform::kGraphicsMode ? Graphics(frame) : Text(frame);
+  const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
+  lastMode_ = frame.mode;
+  lastContent_.assign(content.begin(), content.end());
+  lastDac_.assign(frame.dac.begin(), frame.dac.end());
+  return last_;
+}
+
+// Each pixel becomes a block of the prescale: one widened row, copied.
+PipePicture VideoScaler::Graphics(const platform::ScannedFrame& frame) const {
+  const int a = graphics_.width / platform::kScreenWidth;
+  const int b = graphics_.height / platform::kScreenHeight;
   std::uint8_t palette[256][3];
   for (int i = 0; i < 256; ++i) {
     const auto rgb = DacColour(frame.dac, i);
-    std::copy(rgb.begin(), rgb.end(), palette[i]);
+    std::copy(rgb.rbegin(), rgb.rend(), palette[i]);  // blue, green, red
   }
-  const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+  auto picture = std::make_shared<std::vector<std::uint8_t>>();
+  std::uint8_t* rows = BmpRows(*picture, graphics_.width, graphics_.height);
+  const std::size_t rowBytes = static_cast<std::size_t>(graphics_.width) * 3;
   for (int y = 0; y < platform::kScreenHeight; ++y) {
-    std::uint8_t* row = &rgb_[static_cast<std::size_t>(y) * b * rowBytes];
+    std::uint8_t* row = rows + static_cast<std::size_t>(y) * b * rowBytes;
     std::uint8_t* out = row;
     for (int x = 0; x < platform::kScreenWidth; ++x) {
       const std::uint8_t* colour = palette[frame.pixels[y * platform::kScreenWidth + x]];
@@ -105,37 +153,37 @@ void VideoScaler::ScaleGraphics(const platform::ScannedFrame& frame) {
     }
     for (int k = 1; k < b; ++k) std::memcpy(row + k * rowBytes, row, rowBytes);
   }
+  return picture;
 }
 
-// Separable: the page's rows to the video width, then the columns to the video height. A page
-// that has not changed is not scaled again.
-void VideoScaler::ScaleText(const platform::ScannedFrame& frame) {
-  std::vector<std::uint8_t> key(frame.text.begin(), frame.text.end());
-  key.insert(key.end(), frame.dac.begin(), frame.dac.end());
-  if (key == textKey_) return;
-  textKey_ = std::move(key);
+// Separable: the page's rows to the pipe width, then the columns to the pipe height.
+PipePicture VideoScaler::Text(const platform::ScannedFrame& frame) const {
   const IndexedImage page = TextFrameImage(frame);
-  rows_.resize(static_cast<std::size_t>(kTextPixelHeight) * width_ * 3);
+  const int width = text_.width, height = text_.height;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  std::vector<std::uint8_t> wide(static_cast<std::size_t>(kTextPixelHeight) * rowBytes);
   for (int y = 0; y < kTextPixelHeight; ++y) {
     const std::uint8_t* in = &page.pixels[static_cast<std::size_t>(y) * kTextPixelWidth];
-    std::uint8_t* out = &rows_[static_cast<std::size_t>(y) * width_ * 3];
-    for (int x = 0; x < width_; ++x) {
+    std::uint8_t* out = &wide[y * rowBytes];
+    for (int x = 0; x < width; ++x) {
       for (int c = 0; c < 3; ++c) {
         int sum = 0;
         for (const Tap& tap : textColumns_[x]) sum += page.palette[in[tap.index]][c] * tap.weight;
-        out[x * 3 + c] = static_cast<std::uint8_t>((sum + kOne / 2) / kOne);
+        out[x * 3 + 2 - c] = static_cast<std::uint8_t>((sum + kOne / 2) / kOne);  // blue first
       }
     }
   }
-  const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* out = &rgb_[y * rowBytes];
+  auto picture = std::make_shared<std::vector<std::uint8_t>>();
+  std::uint8_t* rows = BmpRows(*picture, width, height);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = rows + y * rowBytes;
     for (std::size_t i = 0; i < rowBytes; ++i) {
       int sum = 0;
-      for (const Tap& tap : textRows_[y]) sum += rows_[tap.index * rowBytes + i] * tap.weight;
+      for (const Tap& tap : textRows_[y]) sum += wide[tap.index * rowBytes + i] * tap.weight;
       out[i] = static_cast<std::uint8_t>((sum + kOne / 2) / kOne);
     }
   }
+  return picture;
 }
 
 }  // namespace tools

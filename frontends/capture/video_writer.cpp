@@ -1,6 +1,5 @@
 #include "frontends/capture/video_writer.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -20,24 +19,37 @@ using platform::Vga;
 constexpr std::int64_t kRateGcd = std::gcd(Vga::kPixelClockHz, Vga::kClocksPerRefresh);
 constexpr std::int64_t kRateNumerator = Vga::kPixelClockHz / kRateGcd;
 constexpr std::int64_t kRateDenominator = Vga::kClocksPerRefresh / kRateGcd;
+// How long ffmpeg may take to end by itself once it has stopped reading, before it is ended.
+constexpr double kEndGraceSeconds = 0.5;
+
+// 16-bit samples as the little-endian bytes the pipe carries.
+FfmpegFeed::Buffer SoundBytes(const std::int16_t* samples, std::size_t count) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(count * 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto v = static_cast<std::uint16_t>(samples[i]);
+    (*bytes)[2 * i] = static_cast<std::uint8_t>(v);
+    (*bytes)[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  return bytes;
+}
 
 }  // namespace
 
 VideoWriter::VideoWriter(VideoOptions options)
     : options_(std::move(options)),
       scaler_(options_.width, options_.height),
-      track_([this](const std::int16_t* samples, std::size_t frames) {
+      track_(options_.soundRate, [this](const std::int16_t* samples, std::size_t frames) {
         sound_.insert(sound_.end(), samples, samples + 2 * frames);
       }) {}
 
 VideoWriter::~VideoWriter() {
-  if (finished_) return;
-  process_.reset();  // ffmpeg ends with its input; what it wrote is not the video
-  // The temporary file removes itself.
+  feed_.reset();     // stops writing
+  process_.reset();  // ends ffmpeg: what it wrote is not the video (the temporary file goes)
 }
 
 bool VideoWriter::Fail(const std::string& message) {
   if (error_.empty()) error_ = message;
+  if (feed_) feed_->Stop();
   return false;
 }
 
@@ -61,82 +73,43 @@ bool VideoWriter::Open() {
   // ffmpeg writes the file by name (-y): it is made here, new and unique, beside the final one.
   std::string error;
   if (!temporary_.Create(options_.path, error) || !temporary_.Close(error)) return Fail(error);
-  return true;
-}
-
-bool VideoWriter::Start(double rate) {
   FfmpegJob job;
   job.outputPath = temporary_.path();
   job.width = options_.width;
   job.height = options_.height;
   // The card's rates for the voice counts the program uses (14: 44,100 Hz, 20: 30,870 Hz) are
   // whole numbers, as ffmpeg needs.
-  job.sampleRate = static_cast<int>(std::lround(rate));
+  job.sampleRate = static_cast<int>(std::lround(track_.rate()));
   job.rateNumerator = kRateNumerator;
   job.rateDenominator = kRateDenominator;
   process_ = std::make_unique<FfmpegProcess>();
-  std::string error;
-  if (!process_->Start(ffmpeg_, job, error)) return Fail(error);
-  return WriteSound() && EncodeKept(kVideoSoundLead);
-}
-
-void VideoWriter::Keep(const platform::ScannedFrame& frame) {
-  const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
-  ++keptCount_;
-  if (!kept_.empty()) {
-    KeptFrame& last = kept_.back();
-    if (last.mode == frame.mode &&
-        std::equal(content.begin(), content.end(), last.content.begin(), last.content.end()) &&
-        std::equal(frame.dac.begin(), frame.dac.end(), last.dac.begin())) {
-      ++last.count;
-      return;
-    }
-  }
-  KeptFrame kept;
-  kept.mode = frame.mode;
-  kept.content.assign(content.begin(), content.end());
-  std::copy_n(frame.dac.begin(), std::min<std::size_t>(frame.dac.size(), kept.dac.size()),
-              kept.dac.begin());
-  kept.index = frame.index;
-  kept.count = 1;
-  kept_.push_back(std::move(kept));
-}
-
-bool VideoWriter::EncodeKept(std::int64_t keep) {
-  while (keptCount_ > keep) {
-    KeptFrame& frame = kept_.front();
-    platform::ScannedFrame view;
-    view.index = frame.index;
-    view.mode = frame.mode;
-    (frame.mode == platform::kGraphicsMode ? view.pixels : view.text) = frame.content;
-    view.dac = frame.dac;
-    if (!Encode(view)) return false;
-    --keptCount_;
-    if (--frame.count == 0) kept_.pop_front();
-  }
+  if (!process_->Start(ffmpeg_, FfmpegArguments(job), error)) return Fail(error);
+  const int video = process_->TakeVideoPipe(), audio = process_->TakeAudioPipe();
+  feed_ = std::make_unique<FfmpegFeed>(video, audio, [this] { return !process_->Ended(); });
   return true;
 }
 
-bool VideoWriter::Encode(const platform::ScannedFrame& frame) {
-  const std::vector<std::uint8_t>& rgb = scaler_.Scale(frame);
-  std::string error;
-  if (!process_->WriteVideo(rgb.data(), rgb.size(), error)) return Fail(error);
-  ++framesWritten_;
-  return WriteSound();
+bool VideoWriter::FfmpegFailed() {
+  if (process_->Succeeded()) return Fail("ffmpeg ended before the video was complete");
+  messages_ = process_->Messages();
+  if (!messages_.empty()) messages_.pop_back();  // the last is the failure
+  return Fail(process_->Failure());
 }
 
-// Writes the settled sound as far as kVideoSoundLead frames past the pictures written, and
-// never past the frames seen.
-bool VideoWriter::WriteSound() {
-  const std::int64_t frames = std::min(framesWritten_ + kVideoSoundLead, lastIndex_ + 1);
-  const std::uint64_t until = SoundFramesFor(frames, track_.rate());
+bool VideoWriter::FeedFailed() {
+  feed_->Stop();
+  if (process_->WaitForEnd(kEndGraceSeconds)) return FfmpegFailed();
+  process_->Kill();
+  const std::string error = feed_->error();
+  return Fail(error.empty() ? "ffmpeg stopped reading its input" : error);
+}
+
+// Queues the settled sound up to `until` frames of it.
+bool VideoWriter::WriteSound(std::uint64_t until) {
   if (until <= soundWritten_ || sound_.empty()) return true;
   const std::size_t n =
       static_cast<std::size_t>(std::min<std::uint64_t>(until - soundWritten_, sound_.size() / 2));
-  std::string error;
-  if (!process_->WriteAudio(sound_.data(), n * 2 * sizeof(std::int16_t), error)) {
-    return Fail(error);
-  }
+  if (!feed_->Sound(SoundBytes(sound_.data(), n * 2))) return FeedFailed();
   sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(n * 2));
   soundWritten_ += n;
   return true;
@@ -145,31 +118,32 @@ bool VideoWriter::WriteSound() {
 bool VideoWriter::Frame(const platform::ScannedFrame& frame) {
   if (!error_.empty()) return false;
   lastIndex_ = frame.index;
-  Keep(frame);
-  return !process_ || EncodeKept(kVideoSoundLead);
+  if (!feed_->Picture(scaler_.Picture(frame))) return FeedFailed();
+  return WriteSound(SoundFramesFor(lastIndex_ + 1, track_.rate()));
 }
 
 bool VideoWriter::Audio(const platform::AudioBlock& block) {
   if (!error_.empty()) return false;
   track_.Add(block);
-  if (!process_ && track_.rate() > 0) return Start(track_.rate());
-  return !process_ || WriteSound();
+  return true;
 }
 
 bool VideoWriter::Finish() {
   if (!error_.empty()) return false;
   if (lastIndex_ < 0) return Fail(options_.path + ": no frames to write");
   track_.Finish(Vga::RefreshEnd(lastIndex_));
-  if (!process_ && !Start(track_.rate())) return false;
   const std::uint64_t total = SoundFramesFor(lastIndex_ + 1, track_.rate());
   if (soundWritten_ + sound_.size() / 2 < total) {  // the track's own rounding may be a frame short
     sound_.resize(static_cast<std::size_t>(total - soundWritten_) * 2, 0);
   }
-  if (!EncodeKept(0) || !WriteSound()) return false;
+  if (!WriteSound(total)) return false;
+  if (!feed_->Finish()) return FeedFailed();
+  while (!process_->WaitForEnd(1.0)) {
+  }
+  if (!process_->Succeeded()) return FfmpegFailed();
+  messages_ = process_->Messages();
   std::string error;
-  if (!process_->Finish(error)) return Fail(options_.path + ": " + error);
   if (!temporary_.RenameInto(options_.path, error)) return Fail(error);
-  finished_ = true;
   return true;
 }
 

@@ -3,25 +3,22 @@
 // Frame k is the picture of refresh k, emulated time k·P to (k+1)·P with P = 359,200 /
 // 25,175,000 s, so the video runs at exactly 125,875 / 1,796 frames per second and frame k is
 // shown from k·P on: video time is emulated time. The sound is the same track the WAV file
-// gets (the card's rate from its first sound on, the silence before counted in time), and
-// after N frames exactly the first round(N·P·rate) of its samples have been written; sound past
-// the last frame is left out.
+// gets, and after N frames exactly the first round(N·P·rate) of its samples have been written;
+// sound past the last frame is left out.
 //
-// ffmpeg reads its two pipes in turn, so neither may run far ahead: the sound is written
-// kVideoSoundLead frames ahead of the pictures (ffmpeg wants a little sound before it takes
-// more pictures), never more, which the pipe's buffer holds. ffmpeg needs the sound's rate when
-// it starts, and the rate is known at the first sound: the frames before it are kept
-// (identical ones as one) and written when ffmpeg starts. The file is written under a
-// temporary name beside the final one and renamed into place when ffmpeg has finished.
+// ffmpeg starts with the file and runs beside the machine, fed by the two pipes of an
+// FfmpegFeed; when it fails, or stops reading, the video fails within a second with ffmpeg's
+// own last error line and the machine is stopped. The file is written under a temporary name
+// beside the final one (made here, new and unique, so no other file can be in its place) and
+// renamed into place when ffmpeg has finished; a video that fails leaves neither behind.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frontends/capture/video_feed.h"
 #include "frontends/capture/video_ffmpeg.h"
 #include "frontends/capture/video_scaler.h"
 #include "platform/frontend.h"
@@ -31,12 +28,12 @@
 namespace tools {
 
 inline constexpr int kDefaultVideoWidth = 1600;
-inline constexpr std::int64_t kVideoSoundLead = 8;  // frames of sound ahead of the pictures
 inline constexpr int kDefaultVideoHeight = 1200;
 
 struct VideoOptions {
   std::string path;
   int width = kDefaultVideoWidth, height = kDefaultVideoHeight;
+  double soundRate = 0;  // of the sound track (the card's rate for the program's voices)
 };
 
 class VideoWriter {
@@ -46,7 +43,7 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Finds ffmpeg and checks the file's folder. False with the reason in error().
+  // Finds ffmpeg, makes the temporary file and starts ffmpeg. False with the reason in error().
   bool Open();
   bool Frame(const platform::ScannedFrame& frame);
   bool Audio(const platform::AudioBlock& block);
@@ -54,38 +51,32 @@ class VideoWriter {
   bool Finish();
 
   const std::string& error() const { return error_; }
-  std::int64_t frames() const { return framesWritten_; }
+  // What ffmpeg printed, to be shown: all of it after a success, all but the last line (which
+  // error() holds) after a failure of its own.
+  std::vector<std::string> ffmpegMessages() const { return messages_; }
+  std::int64_t frames() const { return lastIndex_ + 1; }
   // The sound frames in a video of `frames` frames at `rate`.
   static std::uint64_t SoundFramesFor(std::int64_t frames, double rate);
 
  private:
-  struct KeptFrame {
-    std::uint8_t mode = 0;
-    std::vector<std::uint8_t> content;
-    std::array<std::uint8_t, 768> dac{};
-    std::int64_t index = 0, count = 0;  // first index, number of identical frames
-  };
   bool Fail(const std::string& message);
-  bool Start(double rate);
-  void Keep(const platform::ScannedFrame& frame);
-  // Encodes kept frames until at most `keep` are left.
-  bool EncodeKept(std::int64_t keep);
-  bool Encode(const platform::ScannedFrame& frame);
-  bool WriteSound();
+  // Why the feed stopped, from ffmpeg's end where it has ended.
+  bool FeedFailed();
+  bool FfmpegFailed();
+  // Queues the settled sound up to `until` sound frames.
+  bool WriteSound(std::uint64_t until);
 
   VideoOptions options_;
   std::string ffmpeg_, error_;
   TemporaryFile temporary_;  // ffmpeg's output until it has finished
+  std::vector<std::string> messages_;
   std::unique_ptr<FfmpegProcess> process_;
+  std::unique_ptr<FfmpegFeed> feed_;
   VideoScaler scaler_;
   AudioTrack track_;
-  std::vector<std::int16_t> sound_;  // settled by the track, not yet written
-  std::uint64_t soundWritten_ = 0;   // sound frames written to ffmpeg
-  std::deque<KeptFrame> kept_;       // frames not written yet: all before ffmpeg starts
-  std::int64_t keptCount_ = 0;       // the frames they stand for
-  std::int64_t framesWritten_ = 0;
+  std::vector<std::int16_t> sound_;  // settled by the track, not yet queued
+  std::uint64_t soundWritten_ = 0;   // sound frames queued
   std::int64_t lastIndex_ = -1;
-  bool finished_ = false;
 };
 
 }  // namespace tools

@@ -18,17 +18,23 @@ void AudioTrack::Silence(std::uint64_t frames) {
   }
 }
 
+void AudioTrack::SilenceUntil(double seconds) {
+  const auto until = static_cast<std::uint64_t>(std::llround(seconds * rate_));
+  if (until > written_) Silence(until - written_);
+}
+
 void AudioTrack::Add(const platform::AudioBlock& block) {
   if (block.frames == 0) return;
-  lastRate_ = block.frameRate;
-  if (rate_ == 0) {
+  if (!sounded_) {
     bool silent = true;
     for (std::size_t i = 0; i < block.frames * 2 && silent; ++i) silent = block.samples[i] == 0;
-    if (silent) return;  // counted in time when the sound begins
-    rate_ = block.frameRate;
-    const auto lead =
-        static_cast<std::uint64_t>(std::llround(platform::ToSeconds(block.start) * rate_));
-    Silence(lead);
+    const double start = platform::ToSeconds(block.start);
+    if (silent) {  // counted in time, whatever its rate
+      SilenceUntil(start + static_cast<double>(block.frames) / block.frameRate);
+      return;
+    }
+    sounded_ = true;
+    SilenceUntil(start);
   }
   if (block.frameRate == rate_) {
     Emit(block.samples, block.frames);
@@ -49,10 +55,6 @@ void AudioTrack::Add(const platform::AudioBlock& block) {
   Emit(out.data(), out.size() / 2);
 }
 
-void AudioTrack::Finish(platform::Time end) {
-  if (rate_ == 0) rate_ = lastRate_ > 0 ? lastRate_ : 44100;
-  const auto total = static_cast<std::uint64_t>(std::llround(platform::ToSeconds(end) * rate_));
-  if (total > written_) Silence(total - written_);
-}
+void AudioTrack::Finish(platform::Time end) { SilenceUntil(platform::ToSeconds(end)); }
 
 }  // namespace tools

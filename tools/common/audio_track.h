@@ -2,9 +2,11 @@
 //
 // The card's output rate follows its number of active voices, so the stream can change rate:
 // the card powers up with 14 voices (44,100 Hz) and the program sets 20 (30,870 Hz). The
-// track takes the rate of the first block that is not silent; silence before it is counted in
-// time and laid down at that rate, so the track stays aligned with emulated time. A later rate
-// change with sound in it is resampled linearly to the track's rate.
+// track has one rate, given when it is made: the rate the program plays its music at, so a
+// track stopped before the music starts has it too. Silence before the first sound is counted
+// in time and laid down at that rate as it comes, so the track stays aligned with emulated
+// time and flows from the start; a block at another rate with sound in it is resampled
+// linearly to the track's rate.
 #pragma once
 
 #include <bit>
@@ -25,7 +27,7 @@ class AudioTrack {
  public:
   // Receives the track's frames (interleaved stereo) as they are settled.
   using Output = std::function<void(const std::int16_t* samples, std::size_t frames)>;
-  explicit AudioTrack(Output output) : output_(std::move(output)) {}
+  AudioTrack(double rate, Output output) : output_(std::move(output)), rate_(rate) {}
 
   void Add(const platform::AudioBlock& block);
   // Settle the track up to emulated time `end` (silence when no sound ever came).
@@ -36,11 +38,13 @@ class AudioTrack {
 
  private:
   void Silence(std::uint64_t frames);
+  // Silence up to emulated time `seconds`, where the track has not reached it.
+  void SilenceUntil(double seconds);
   void Emit(const std::int16_t* samples, std::size_t frames);
 
   Output output_;
-  double rate_ = 0;              // 0 until the first sound
-  double lastRate_ = 0;          // of the last block seen
+  double rate_;                  // frames per second
+  bool sounded_ = false;         // a block with sound in it has come
   std::uint64_t written_ = 0;    // frames handed to the output
   double resamplePosition_ = 0;  // for rate changes: position in the incoming stream
 };
