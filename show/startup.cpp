@@ -8,6 +8,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/palettes.h"
 #include "gfx/tables.h"
+#include "player/gf1.h"
 #include "show/frame_sync.h"
 #include "show/intro.h"
 #include "show/program.h"
@@ -15,6 +16,8 @@
 
 namespace show {
 namespace {
+
+static_assert(kMusicVoices == player::kActiveVoices, "the program's sound is at the player's rate");
 
 constexpr std::uint32_t kProloguePause = 0x00780000;  // CX:DX = 0078h:0000h, 7,864,320 µs
 constexpr std::uint32_t kClosingPause = 0x00320000;   // CX:DX = 0032h:0000h, 3,276,800 µs

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/ultrasound.h"
-#include "player/gf1.h"
+#include "show/program.h"
 #include "tools/common/frame_image.h"
 #include "tools/common/png.h"
 
@@ -19,7 +19,7 @@ std::string FrameName(const std::string& dir, std::int64_t index, const char* ex
 
 // Every sound track has the rate the card plays the program's music at, however early the run
 // stops.
-double TrackRate() { return platform::UltraSound::FrameRateFor(player::kActiveVoices); }
+double TrackRate() { return platform::UltraSound::FrameRateFor(show::kMusicVoices); }
 
 bool MakeDir(const std::string& dir, std::string& error) {
   std::error_code code;
