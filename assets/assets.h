@@ -16,5 +16,9 @@ std::span<const std::uint8_t> Palette(int index);
 // The text records in store order: ProloguePage, opening captions, credit lines, closing
 // captions, ClosingPage.
 std::span<const std::uint8_t> RecordStore();
+// Emulated seconds from the music's start to the end of the show's last scene, as the build
+// found them when it played the module against the show's music waits (an upper bound, within
+// a frame).
+double ShowMusicSeconds();
 
 }  // namespace assets

@@ -12,6 +12,17 @@ void ResetSong(PlayerState& state) {
   state.ticksLeft = 1;
 }
 
+void ResetClock(PlayerState& state) {
+  state.chainCountdown = kChainInterval;
+  for (int n = 0; n < state.channelCount; ++n) {
+    state.channels[n].frequency = 0;
+    state.channels[n].volume = 0;
+  }
+  SetTickRate(state, kStartTickRate);
+  state.tickAccumulator = 0;
+  state.phaseCount = kPhaseAtStart;
+}
+
 // Two 16-bit steps: integer part floor(t × 65536 / 1000) with remainder r, then the fraction
 // floor(r × 65536 / 1000).
 void SetTickRate(PlayerState& state, std::uint16_t ticksPerSecond) {

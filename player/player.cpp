@@ -11,13 +11,11 @@ namespace {
 constexpr std::uint16_t kPitControlPort = 0x43;
 constexpr std::uint16_t kPitCounter0Port = 0x40;
 constexpr std::uint8_t kPitChannel0Mode3 = 0x36;  // channel 0, low then high byte, mode 3
-constexpr std::uint16_t kPlayerDivisor = 0x04A9;  // 1,193,182 / 1193: about 1000.15 Hz
 constexpr std::uint16_t kStandardDivisor = 0;     // 65,536: 18.2 Hz
 constexpr std::uint16_t kPicCommandPort = 0x20;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
 constexpr std::uint32_t kTimerVectorOffset = 0x20;  // vector 8 at 0000:0020h
 constexpr std::uint32_t kTimerVectorSegment = 0x22;
-constexpr std::uint16_t kStartTickRate = 50;
 
 }  // namespace
 
@@ -43,11 +41,7 @@ void Player::StartMusic(std::uint16_t programBlock, const std::uint8_t* moduleIm
 
 void Player::StartPlaying() {
   pc_.DisableInterrupts();
-  state_.chainCountdown = kChainInterval;
-  for (int n = 0; n < state_.channelCount; ++n) {
-    state_.channels[n].frequency = 0;
-    state_.channels[n].volume = 0;
-  }
+  ResetClock(state_);
   state_.oldTimerOffset = pc_.PeekWord(kTimerVectorOffset);
   state_.oldTimerSegment = pc_.PeekWord(kTimerVectorSegment);
   if (handler_ == platform::FarPtr{}) handler_ = pc_.InstallHandler([this] { PlayerInterrupt(); });
@@ -56,9 +50,6 @@ void Player::StartPlaying() {
   pc_.Out8(kPitControlPort, kPitChannel0Mode3);
   pc_.Out8(kPitCounter0Port, kPlayerDivisor & 0xFF);
   pc_.Out8(kPitCounter0Port, kPlayerDivisor >> 8);
-  SetTickRate(state_, kStartTickRate);
-  state_.tickAccumulator = 0;
-  state_.phaseCount = kPhaseAtStart;
   pc_.Out8(card_.Port(kMixControlPort), kMixOutputOn);
   pc_.EnableInterrupts();
 }

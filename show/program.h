@@ -12,4 +12,15 @@ void RunIntro(platform::Pc& pc);
 // card's rate for them (30,870 Hz).
 inline constexpr int kMusicVoices = 20;
 
+// How long a run lasts in emulated seconds, for a frontend's progress: from the two pages'
+// pauses, the fade's refreshes of `refreshSeconds` each, and the music's time to the last
+// scene's end, which the build found when it played the module: never short of a run, and
+// at most about a frame over it.
+struct RunLength {
+  double showStarts = 0;  // the first scene begins; ESC is looked at from here on
+  double ends = 0;        // the program's end after the fade, when no ESC cuts it short
+  double closing = 0;     // from the closing path's start (ESC, or the fade's end) to the end
+};
+RunLength ExpectedRunLength(double refreshSeconds);
+
 }  // namespace show

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "assets/assets.h"
 #include "gfx/captions.h"
 #include "gfx/glow.h"
 #include "gfx/glyphs.h"
@@ -13,6 +14,7 @@
 #include "show/intro.h"
 #include "show/program.h"
 #include "show/text_pages.h"
+#include "show/timeline_steps.h"
 
 namespace show {
 namespace {
@@ -81,6 +83,15 @@ void RunIntro(platform::Pc& pc) {
   auto intro = std::make_unique<Intro>(pc);
   intro->StartUp();
   intro->ShowTimeline();  // ends through ShutdownPath, after the fade or on ESC
+}
+
+RunLength ExpectedRunLength(double refreshSeconds) {
+  RunLength length;
+  length.showStarts = kProloguePause / 1e6;
+  length.closing = kClosingPause / 1e6;
+  length.ends = length.showStarts + assets::ShowMusicSeconds() +
+                kFadeSteps * kFadeRetraceWaits * refreshSeconds + length.closing;
+  return length;
 }
 
 }  // namespace show

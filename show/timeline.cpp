@@ -268,8 +268,17 @@ constexpr Scene kScenes[] = {
     {38, false, Scene21Start, Scene1Frame,      nullptr},  // 21 "the HELL.."
 };
 // clang-format on
-static_assert(kScenes[std::size(kScenes) - 1].endsAt == kShowEndPosition,
-              "the last scene ends where the show does");
+// The music waits as the build checks them.
+constexpr bool EndsAsTheBuildChecks() {
+  if (std::size(kScenes) != std::size(kSceneEnds)) return false;
+  for (std::size_t n = 0; n < std::size(kScenes); ++n) {
+    if (kScenes[n].endsAt != kSceneEnds[n].endsAt || kScenes[n].orMore != kSceneEnds[n].orMore) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EndsAsTheBuildChecks(), "each scene ends where show_end.h says");
 
 bool SceneEnds(const Scene& scene, std::uint16_t songPosition) {
   const auto position = static_cast<std::int16_t>(songPosition);

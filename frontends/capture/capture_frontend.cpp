@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/ultrasound.h"
+#include "platform/vga.h"
 #include "show/program.h"
 #include "tools/common/frame_image.h"
 #include "tools/common/png.h"
@@ -69,9 +70,11 @@ bool CaptureFrontend::Open() {
     video_ = std::make_unique<VideoWriter>(video);
     if (!video_->Open()) return Fail(video_->error());
   }
-  if (options_.progress) {
-    bar_ = std::make_unique<ProgressBar>(ExpectedRunSeconds(options_.until, options_.escTimes));
-  }
+  // The progress on standard error: redrawn on a terminal, a line now and then elsewhere.
+  const show::RunLength length = show::ExpectedRunLength(
+      static_cast<double>(platform::Vga::kClocksPerRefresh) / platform::Vga::kPixelClockHz);
+  bar_ = std::make_unique<ProgressBar>(ExpectedRunSeconds(length, options_.until, options_.escTimes),
+                                       options_.progressOnTerminal);
   return true;
 }
 

@@ -30,7 +30,7 @@ struct CaptureOptions {
   std::vector<double> escTimes;  // seconds
   std::optional<double> until;   // seconds
   std::uint32_t memoryKb = 620;
-  bool progress = false;
+  bool progressOnTerminal = false;  // standard error is a terminal
 
   std::string videoPath;
   int videoWidth = 0, videoHeight = 0;  // 0: the video's default size
@@ -68,7 +68,7 @@ class CaptureFrontend final : public platform::Frontend {
   std::vector<std::uint8_t> lastText_;
   std::unique_ptr<ContactSheet> sheet_;
   std::unique_ptr<VideoWriter> video_;
-  std::unique_ptr<ProgressBar> bar_;  // on a terminal
+  std::unique_ptr<ProgressBar> bar_;
 };
 
 }  // namespace tools

@@ -181,7 +181,7 @@ platform::Time ToTime(double seconds) {
 }
 
 int Capture(tools::CaptureOptions& options) {
-  options.progress = isatty(STDERR_FILENO) != 0;
+  options.progressOnTerminal = isatty(STDERR_FILENO) != 0;
 
   tools::CaptureFrontend frontend(options);
   if (!frontend.Open()) {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace tools {
 namespace {
 
-constexpr double kWholeRunSeconds = 156.9;  // exit of a run without ESC
-constexpr double kShowStartSeconds = 7.9;   // ESC is looked at from the first scene on
-constexpr double kClosingSeconds = 3.4;     // ShutdownPath: text mode, page, pause
 constexpr int kBarWidth = 30;
+constexpr double kTerminalInterval = 0.1;  // wall seconds between redraws
 
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -18,10 +17,11 @@ double WallSeconds() {
 
 }  // namespace
 
-double ExpectedRunSeconds(std::optional<double> until, const std::vector<double>& escTimes) {
-  double expected = kWholeRunSeconds;
+double ExpectedRunSeconds(const show::RunLength& length, std::optional<double> until,
+                          const std::vector<double>& escTimes) {
+  double expected = length.ends;
   for (const double t : escTimes) {
-    expected = std::min(expected, std::max(t, kShowStartSeconds) + kClosingSeconds);
+    expected = std::min(expected, std::max(t, length.showStarts) + length.closing);
   }
   if (until) expected = std::min(expected, *until);
   return std::max(expected, 0.1);
@@ -38,27 +38,35 @@ std::string ProgressLine(double doneSeconds, double expectedSeconds, double spee
   return line;
 }
 
-ProgressBar::ProgressBar(double expectedSeconds)
-    : expected_(expectedSeconds), startWall_(WallSeconds()) {}
+ProgressBar::ProgressBar(double expectedSeconds, bool terminal, double logIntervalSeconds)
+    : expected_(expectedSeconds),
+      terminal_(terminal),
+      logInterval_(logIntervalSeconds),
+      startWall_(WallSeconds()) {}
 
 void ProgressBar::Draw(double doneSeconds) {
   const double wall = WallSeconds() - startWall_;
   const double speed = wall > 0 ? doneSeconds / wall : 0;
-  std::fprintf(stderr, "\r%s", ProgressLine(doneSeconds, expected_, speed).c_str());
+  const std::string line = ProgressLine(doneSeconds, expected_, speed);
+  std::fprintf(stderr, terminal_ ? "\r%s" : "trefoil-capture: %s\n", line.c_str());
   std::fflush(stderr);
 }
 
 void ProgressBar::Update(double doneSeconds) {
   const double now = WallSeconds();
-  if (lastDraw_ >= 0 && now - lastDraw_ < 0.1) return;
+  if (terminal_ ? lastDraw_ >= 0 && now - lastDraw_ < kTerminalInterval
+                : now - std::max(lastDraw_, startWall_) < logInterval_) {
+    return;
+  }
   lastDraw_ = now;
   Draw(doneSeconds);
 }
 
 void ProgressBar::Done(double doneSeconds) {
   if (doneSeconds > 0) expected_ = doneSeconds;  // the run is complete: 100 %
+  if (!terminal_ && lastDraw_ < 0) return;       // a short run, with nothing to say
   Draw(doneSeconds);
-  std::fputc('\n', stderr);
+  if (terminal_) std::fputc('\n', stderr);
 }
 
 }  // namespace tools

@@ -19,6 +19,7 @@
 #include "tools/embed/palette_file.h"
 #include "tools/embed/picture_check.h"
 #include "tools/embed/record_source.h"
+#include "tools/embed/show_reach.h"
 #include "tools/embed/text_check.h"
 #include "tools/gen_palettes/palette_design.h"
 
@@ -55,6 +56,60 @@ Bytes SmallModule() {
 
 TEST(ModuleCheck, AcceptsAModuleWithinTheLimits) {
   EXPECT_EQ(tools::CheckModule(SmallModule()), std::nullopt);
+}
+
+// Without its break, the small module plays like the stored one: position 38 comes with the
+// 37th order's first row, 1 + 37 × 64 rows of 3 ticks of 20 interrupts (1,000.15 a second)
+// after the start; the scene then ends within a frame (14.3 ms).
+TEST(ShowReach, PlaysTheModuleToTheShowsEnd) {
+  Bytes module = SmallModule();
+  SetNote(module, 0, 8, 1, 0, 214, 0, 0);
+  const tools::ShowReach reach = tools::PlayAgainstTheShow(module);
+  EXPECT_EQ(reach.stall, std::nullopt);
+  const double interrupt = 1193.0 / 1193182;
+  EXPECT_NEAR(reach.musicSeconds, (1 + 37 * 64 * 3) * 20 * interrupt + 0.0143, 0.003);
+}
+
+TEST(ShowReach, RefusesEveryModuleWithWhichTheShowStallsNamingWhere) {
+  struct Case {
+    const char* stall;
+    std::function<void(Bytes&)> spoil;
+  };
+  const Case cases[] = {
+      // The module that showed it: every pattern breaks on its first row, so the pattern row
+      // never leaves 64 and the show waits at its start for good.
+      {"the show stalls at its start, at song position 1, row 64: it waits for the pattern row "
+       "to change from 64, and in an hour of emulated time it never does",
+       [](Bytes& m) {
+         SetNote(m, 0, 0, 3, 0, 0, 0xD, 0x00);
+         SetNote(m, 1, 0, 3, 0, 0, 0xD, 0x00);
+       }},
+      // Speed 31 at tempo 32: a row of 2.6 s, an order of 165 s, position 38 after 1.7 hours.
+      {"scene 13 ends at song position 23, which the song does not reach within an hour",
+       [](Bytes& m) {
+         SetNote(m, 0, 8, 1, 0, 214, 0, 0);
+         SetNote(m, 0, 0, 0, 1, 428, 0xF, 31);
+         SetNote(m, 0, 0, 2, 0, 0, 0xF, 32);
+       }},
+      // Orders 1 to 37 break on their first row at speed 1 and tempo 255: 9.8 ms each.
+      {"ms, less than one frame (14.3 ms), so the show may not see it",
+       [](Bytes& m) {
+         for (int k = 1; k < 38; ++k) m[952 + k] = 1;
+         m[952 + 38] = 0;
+         SetNote(m, 0, 0, 2, 0, 0, 0xF, 1);
+         SetNote(m, 0, 0, 3, 0, 0, 0xF, 255);
+         SetNote(m, 1, 0, 0, 0, 0, 0, 0);  // pattern 1's jump now plays in the show: gone
+         SetNote(m, 1, 0, 3, 0, 0, 0xD, 0x00);
+       }},
+  };
+  for (const Case& c : cases) {
+    Bytes module = SmallModule();
+    c.spoil(module);
+    ASSERT_EQ(tools::CheckModule(module), std::nullopt) << c.stall;  // within the static limits
+    const tools::ShowReach reach = tools::PlayAgainstTheShow(module);
+    ASSERT_TRUE(reach.stall.has_value()) << c.stall;
+    EXPECT_NE(reach.stall->find(c.stall), std::string::npos) << *reach.stall;
+  }
 }
 
 TEST(ModuleCheck, RejectsEachBrokenLimitNamingIt) {
@@ -363,6 +418,21 @@ TEST_F(EmbedTool, FailsNamingEveryBadFileAndItsPropertyAndLeavesNoSource) {
             std::string::npos)
       << messages;
   EXPECT_NE(messages.find("error: " + Path("trefoil.png") + ": the file is missing"),
+            std::string::npos)
+      << messages;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.cpp"));
+}
+
+// The build refuses the module with which the show never ends, naming where it stalls.
+TEST_F(EmbedTool, RefusesAModuleWithWhichTheShowNeverEnds) {
+  Bytes module = SmallModule();
+  SetNote(module, 0, 0, 3, 0, 0, 0xD, 0x00);
+  SetNote(module, 1, 0, 3, 0, 0, 0xD, 0x00);
+  Write("music.mod", module);
+  std::string messages;
+  EXPECT_EQ(Run(messages), 1);
+  EXPECT_NE(messages.find("error: " + Path("music.mod") +
+                          ": the show stalls at its start, at song position 1, row 64"),
             std::string::npos)
       << messages;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.cpp"));

@@ -2,6 +2,7 @@
 // with ffprobe and by decoding them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -212,10 +213,31 @@ TEST(VideoProgress, TheLineShowsPercentSecondsAndSpeed) {
   EXPECT_NE(line.find("78.5 s of 156.9 s"), std::string::npos) << line;
   EXPECT_NE(line.find("2.5x"), std::string::npos) << line;
   EXPECT_NE(ProgressLine(200, 156.9, 1).find("100%"), std::string::npos);
-  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(std::nullopt, {}), 156.9);
-  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(12.5, {}), 12.5);
-  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(std::nullopt, {30.0}), 33.4);
-  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(std::nullopt, {2.0}), 11.3);  // ESC is seen from 7.9 s on
+  const show::RunLength length{7.9, 156.9, 3.4};
+  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(length, std::nullopt, {}), 156.9);
+  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(length, 12.5, {}), 12.5);
+  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(length, std::nullopt, {30.0}), 33.4);
+  EXPECT_DOUBLE_EQ(ExpectedRunSeconds(length, std::nullopt, {2.0}), 11.3);  // ESC from 7.9 s on
+}
+
+// Elsewhere than on a terminal (a log of ./run, a pipe) the progress is a line of its own at
+// each interval, and a run shorter than one interval writes nothing at all.
+TEST(VideoProgress, ElsewhereThanOnATerminalALineAtEachIntervalAndNothingForAShortRun) {
+  for (const auto& [interval, lines] : {std::pair{0.0, 3}, std::pair{3600.0, 0}}) {
+    testing::internal::CaptureStderr();
+    {
+      ProgressBar bar(100, false, interval);
+      bar.Update(10);
+      bar.Update(20);
+      bar.Done(100);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), lines) << log;
+    EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+    if (lines > 0) {
+      EXPECT_NE(log.find("trefoil-capture: [#"), std::string::npos) << log;
+    }
+  }
 }
 
 TEST_F(VideoFiles, Mp4HasTheExactFrameRateSizeAspectTagsAndLength) {

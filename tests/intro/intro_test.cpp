@@ -134,6 +134,21 @@ TEST(Intro, FadeRuns256RefreshesFromSongPosition38ThenTheClosingPage) {
   EXPECT_EQ(Field(exits[0], EventField::Code), 0);
 }
 
+// The length a frontend's progress expects, from the build's play of the module: never
+// short of the run, and at most a frame and a timer interrupt over it (the build takes each
+// scene's end as late as an end test can come, as the player's interrupts see it).
+TEST(Intro, TheExpectedRunLengthIsTheRunsWithinAFrame) {
+  const IntroRun& run = FullShow();
+  const double refresh =
+      static_cast<double>(platform::Vga::kClocksPerRefresh) / platform::Vga::kPixelClockHz;
+  const RunLength length = ExpectedRunLength(refresh);
+  const double end = platform::ToSeconds(run.end);
+  EXPECT_GE(length.ends, end - 1e-6);
+  EXPECT_LE(length.ends, end + refresh + 0.001);
+  EXPECT_DOUBLE_EQ(length.showStarts, 7.86432);
+  EXPECT_DOUBLE_EQ(length.closing, 3.2768);
+}
+
 TEST(Intro, ClosingPageHoldsItsFifteenRecords) {
   const IntroRun& run = FullShow();
   ASSERT_EQ(run.closing.size(), 4000u);

@@ -52,9 +52,7 @@ inline PlayResult PlayModule(const std::vector<std::uint8_t>& image, int interru
   PlayResult result;
   result.loaded = LoadModule(state, card, dos.Memory());
   if (!result.loaded) return result;
-  SetTickRate(state, 50);
-  state.chainCountdown = kChainInterval;
-  state.phaseCount = kPhaseAtStart;
+  ResetClock(state);
   for (int i = 1; i <= interrupts && result.broken.empty(); ++i) {
     const std::uint16_t row = state.patternRow;
     PlayerInterruptSteps(state, card);

@@ -11,6 +11,7 @@
 #include "tools/embed/module_check.h"
 #include "tools/embed/picture_check.h"
 #include "tools/embed/record_source.h"
+#include "tools/embed/show_reach.h"
 #include "tools/embed/text_check.h"
 
 namespace tools {
@@ -52,9 +53,14 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::optional<std::string> LoadModule(const std::string& path, std::vector<std::uint8_t>& out) {
+// The module's limits, then its play against the show's music waits.
+std::optional<std::string> LoadModule(const std::string& path, std::vector<std::uint8_t>& out,
+                                      double& showMusicSeconds) {
   if (auto problem = ReadFile(path, out)) return problem;
-  return CheckModule(out);
+  if (auto problem = CheckModule(out)) return problem;
+  const ShowReach reach = PlayAgainstTheShow(out);
+  showMusicSeconds = reach.musicSeconds;
+  return reach.stall;
 }
 
 std::optional<std::string> LoadPicture(const std::string& path, PictureKind kind,
@@ -100,7 +106,7 @@ void Note(std::string& faults, const std::string& path, const std::optional<std:
 
 std::optional<std::string> LoadAssets(const AssetPaths& paths, EmbeddedAssets& assets) {
   std::string faults;
-  Note(faults, paths.module, LoadModule(paths.module, assets.module));
+  Note(faults, paths.module, LoadModule(paths.module, assets.module, assets.showMusicSeconds));
   Note(faults, paths.portrait, LoadPicture(paths.portrait, PictureKind::Portrait, assets.portrait));
   Note(faults, paths.trefoil, LoadPicture(paths.trefoil, PictureKind::Trefoil, assets.trefoil));
   Note(faults, paths.logo, LoadPicture(paths.logo, PictureKind::Logo, assets.logo));

@@ -1,5 +1,6 @@
 #include "tools/embed/embedded_source.h"
 
+#include <cstdio>
 #include <span>
 
 namespace tools {
@@ -63,7 +64,12 @@ std::string EmbeddedSource(const EmbeddedAssets& a) {
   out +=
       "std::span<const std::uint8_t> Palette(int index) {\n"
       "  if (index < 0 || index >= 7) return {};\n"
-      "  return {kPalettes + index * 768, 768};\n}\n\n}  // namespace assets\n";
+      "  return {kPalettes + index * 768, 768};\n}\n";
+  char seconds[96];
+  std::snprintf(seconds, sizeof seconds, "double ShowMusicSeconds() { return %.6f; }\n",
+                a.showMusicSeconds);
+  out += seconds;
+  out += "\n}  // namespace assets\n";
   return out;
 }
 

@@ -18,6 +18,7 @@ struct EmbeddedAssets {
   std::vector<std::uint8_t> logo;
   std::array<DacPalette, 7> palettes{};   // PicturePalette, StoredPalette1..6
   std::vector<std::uint8_t> recordStore;  // the compiled text records
+  double showMusicSeconds = 0;  // the music's start to the show's end, as the build played it
 };
 
 std::string EmbeddedSource(const EmbeddedAssets& assets);
