@@ -112,7 +112,7 @@ void CaptureFrontend::WriteFramePng(const platform::ScannedFrame& frame) {
   if (options_.lastFrame >= 0 && frame.index > options_.lastFrame) return;
   std::string error;
   if (!WriteWholeFile(FrameName(options_.framesDir, frame.index, "png"),
-                      EncodePng(FrameImage(frame), 1), error)) {
+                      FramePng(frame), error)) {
     Fail(error);
   }
 }

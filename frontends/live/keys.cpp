@@ -81,6 +81,34 @@ Set1Key Set1FromUsb(int usage) {
   return {};
 }
 
+Command CommandOf(int usage, int character, bool alt) {
+  // USB HID usages of the keys the frontend takes by their place.
+  constexpr int kReturn = 40, kSpace = 44, kF11 = 68, kF12 = 69, kPrintScreen = 70;
+  constexpr int kPause = 72, kPageUp = 75, kPageDown = 78;
+  constexpr int kKeypadMinus = 86, kKeypadPlus = 87, kKeypadEnter = 88;
+  switch (usage) {
+    case kF11: return Command::Fullscreen;
+    case kReturn:
+    case kKeypadEnter: return alt ? Command::Fullscreen : Command::None;
+    case kSpace:
+    case kPause: return Command::Pause;
+    case kF12:
+    case kPrintScreen: return Command::Screenshot;
+    case kPageDown: return Command::NextScene;
+    case kPageUp: return Command::PreviousScene;
+    case kKeypadPlus: return Command::VolumeUp;
+    case kKeypadMinus: return Command::VolumeDown;
+    default: break;
+  }
+  switch (character) {
+    case '+':
+    case '=': return Command::VolumeUp;  // + is shifted = on many layouts
+    case '-': return Command::VolumeDown;
+    case 'm': return Command::Mute;
+    default: return Command::None;
+  }
+}
+
 void KeyHold::Append(Set1Key key, bool release, std::vector<std::uint8_t>& send) {
   if (key.extended) send.push_back(kExtendedPrefix);
   send.push_back(static_cast<std::uint8_t>(key.code | (release ? kReleaseBit : 0)));

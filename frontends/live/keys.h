@@ -1,4 +1,5 @@
-// Keys from the window to the keyboard controller's port 60h.
+// Keys from the window: the few the frontend takes for itself, and the rest to the keyboard
+// controller's port 60h.
 //
 // SDL's scancodes are the USB HID usage IDs of the keyboard page (a physical key position,
 // whatever the layout), so the translation to the PC's scancode set 1 is one table. Keys of the
@@ -25,6 +26,25 @@ struct Set1Key {
 
 // The set 1 key of a USB HID keyboard usage (an SDL_Scancode value).
 Set1Key Set1FromUsb(int usage);
+
+// What the frontend does with a key it takes; such a key (its release too) never reaches the
+// emulated keyboard.
+enum class Command : std::uint8_t {
+  None,            // not the frontend's: to port 60h
+  Fullscreen,      // F11, Alt+Enter
+  Pause,           // Pause, Space
+  Screenshot,      // F12, Print Screen
+  VolumeUp,        // +
+  VolumeDown,      // -
+  Mute,            // M
+  NextScene,       // Page Down
+  PreviousScene,   // Page Up
+};
+
+// The command of a key press: `usage` is the key's place (an SDL_Scancode value), `character`
+// what the layout puts on it (an SDL_Keycode: the lower-case character for printable keys), so
+// +, - and M follow the layout and the others the key's place.
+Command CommandOf(int usage, int character, bool alt);
 
 inline constexpr platform::Time kMinimumHold = 100 * platform::kMillisecond;
 

@@ -1,9 +1,9 @@
 // trefoil: the intro in a window with sound, on the emulated PC.
 //
-// Takes only --help and --version. Logs to standard error which video and audio drivers
-// SDL chose and, at the end, how the run went. Closing the window or an interrupt ends it at
-// once. When started from a terminal, the closing page is printed there at the end, as the DOS
-// console kept it.
+// Logs to standard error which video and audio drivers SDL chose and, at the end, how the run
+// went. Closing the window or an interrupt ends it at once. When started from a terminal, the
+// closing page is printed there at the end, as the DOS console kept it. The options are in
+// live_options.cpp.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,33 +12,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "frontends/common/command_line.h"
-#include "frontends/live/audio_output.h"
-#include "frontends/live/live_frontend.h"
-#include "frontends/live/screen.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "show/program.h"
 #include "tools/common/frame_image.h"
+#include "frontends/common/command_line.h"
+#include "frontends/live/audio_output.h"
+#include "frontends/live/live_frontend.h"
+#include "frontends/live/live_options.h"
+#include "frontends/live/program_path.h"
+#include "frontends/live/screen.h"
+#include "frontends/live/screenshot.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "trefoil";
-
-constexpr const char* kUsage =
-    "usage: trefoil [options]\n"
-    "Plays the intro in a window with its sound, on the emulated PC.\n"
-    "  -h, --help     this text\n"
-    "  --version      the program's version\n"
-    "Exit status: 0 when the show ended or the window was closed, 1 when no window could be\n"
-    "opened, 2 for a bad option, 128 + the signal's number after an interrupt (130) or a\n"
-    "termination (143).\n";
-
-constexpr frontends::OptionSpec kOptions[] = {{"help", false, false, 'h'}, {"version"}};
 
 // The signal that ends the run (SIGINT, SIGTERM, SIGHUP), 0 while none has come.
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -74,7 +67,7 @@ void LogDrivers(const tools::Screen& screen, const tools::AudioOutput* audio,
     std::fprintf(stderr, "audio driver %s (%d Hz, buffers of %d frames)\n", audio->driver().c_str(),
                  audio->rate(), audio->bufferFrames());
   } else {
-    std::fprintf(stderr, "no audio device (%s): the show runs silent\n", audioReason.c_str());
+    std::fprintf(stderr, "%s: the show runs silent\n", audioReason.c_str());
   }
 }
 
@@ -89,11 +82,12 @@ void LogSummary(const tools::LiveSummary& s, double cpuSeconds) {
   std::fprintf(stderr,
                "trefoil: %.2f s of emulated time in %.2f s; %lld frames shown, %lld dropped; "
                "%llu audio underruns%s; pictures up %.1f ms after their sound on average, "
-               "%.1f ms at most, %lld later than one frame; CPU %.1f%% of one core\n",
+               "%.1f ms at most, %lld later than one frame; longest work between two retraces "
+               "%.1f ms emulating, %.1f ms in the frontend; CPU %.1f%% of one core\n",
                s.emulatedSeconds, s.wallSeconds, static_cast<long long>(s.shown),
                static_cast<long long>(s.dropped), static_cast<unsigned long long>(s.underruns),
                s.silent ? " (silent)" : "", s.offsetMeanMs, s.offsetMaxMs,
-               static_cast<long long>(s.late),
+               static_cast<long long>(s.late), s.emulationMaxMs, s.frontendMaxMs,
                s.wallSeconds > 0 ? 100.0 * cpuSeconds / s.wallSeconds : 0.0);
 }
 
@@ -123,56 +117,123 @@ void PrintTextScreen(platform::Machine& machine) {
   std::fflush(stdout);
 }
 
-int RunLive() {
+int ListAudioDevices() {
+  std::vector<std::string> names;
+  std::string reason;
+  if (!tools::AudioOutput::DeviceNames(names, reason)) {
+    std::fprintf(stderr, "trefoil: no audio driver: %s\n", reason.c_str());
+    return 1;
+  }
+  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  if (names.empty()) std::fprintf(stderr, "trefoil: the audio driver names no devices\n");
+  return 0;
+}
+
+// Opens the sound as asked: the default device (silent when there is none), the named one
+// (which must open), or none. False when the named device cannot be opened.
+bool OpenSound(const tools::LiveOptions& options, tools::AudioOutput& audio, bool& sound,
+               std::string& reason) {
+  sound = false;
+  if (options.noSound) {
+    reason = "no sound asked for (--no-sound)";
+    return true;
+  }
+  sound = audio.Open(options.audioDevice, reason);
+  if (!sound && !options.audioDevice.empty()) {
+    std::fprintf(stderr,
+                 "trefoil: cannot open the audio device '%s': %s (trefoil "
+                 "--list-audio-devices names them)\n",
+                 options.audioDevice.c_str(), reason.c_str());
+    return false;
+  }
+  if (!sound) reason = "no audio device (" + reason + ")";
+  return true;
+}
+
+// Runs the machine from power-on until the program ends, the window closes or the user goes to
+// another scene, and again for each jump and, with --loop, after each end. `last`: the last
+// run's machine, when its program ended.
+int PlayShow(const tools::LiveOptions& options, tools::LiveFrontend& frontend,
+             std::unique_ptr<platform::Machine>& last) {
+  int scene = options.startScene;
+  if (scene > 0) {
+    std::fprintf(stderr, "trefoil: starting at scene %d (the prologue is skipped)\n", scene);
+  }
+  for (;;) {
+    auto machine = std::make_unique<platform::Machine>();
+    frontend.BeginRun(*machine, scene);
+    machine->SetFrontend(&frontend);
+    const int code = machine->Run(show::RunIntro);
+    const bool ended = machine->Ended() && !frontend.closed();
+    if (ended) frontend.Drain(machine->Now());
+    machine->SetFrontend(nullptr);
+    if (frontend.closed()) return 0;
+    if (const auto jump = frontend.TakeJump()) {
+      scene = *jump;
+      continue;
+    }
+    if (ended && options.loop) {
+      std::fprintf(stderr, "trefoil: playing the show again from power-on\n");
+      scene = 0;
+      continue;
+    }
+    if (ended) last = std::move(machine);
+    return ended ? code : 0;
+  }
+}
+
+int RunLive(const tools::LiveOptions& options) {
   std::string reason;
   if (!OpenVideo(reason)) {
     std::fprintf(stderr,
                  "trefoil: no display to open a window on (%s); render the show to a file "
-                 "instead: trefoil-capture --video trefoil.mp4\n",
-                 reason.c_str());
+                 "instead: %s --video trefoil.mp4\n",
+                 reason.c_str(), tools::CaptureCommand().c_str());
     return 1;
   }
   tools::Screen screen;
-  if (!screen.Open(reason)) {
+  if (!screen.Open(options.screen, reason)) {
     std::fprintf(stderr, "trefoil: cannot open the window: %s\n", reason.c_str());
     return 1;
   }
   tools::AudioOutput audio;
-  std::string audioReason;
-  const bool sound = audio.Open(audioReason);
-  LogDrivers(screen, sound ? &audio : nullptr, audioReason);
+  bool sound = false;
+  if (!OpenSound(options, audio, sound, reason)) return 1;
+  LogDrivers(screen, sound ? &audio : nullptr, reason);
 
-  platform::Machine machine;
-  tools::LiveFrontend frontend(machine, screen, sound ? &audio : nullptr, gInterrupted);
+  tools::LiveFrontend frontend(screen, sound ? &audio : nullptr, gInterrupted,
+                               tools::PictureFolder());
   frontend.SetVerbose(std::getenv("TREFOIL_VERBOSE") != nullptr);
-  machine.SetFrontend(&frontend);
-  const int code = machine.Run(show::RunIntro);
-  const bool ended = machine.Ended() && !frontend.closed();
-  if (ended) frontend.Drain(machine.Now());
-  machine.SetFrontend(nullptr);
+  frontend.SetVolume(options.volume, options.mute);
+  std::unique_ptr<platform::Machine> ended;
+  const int code = PlayShow(options, frontend, ended);
   LogSummary(frontend.Summary(), CpuSeconds());
   audio.Close();
   screen.Close();
-
-  if (ended && !frontend.closed() && isatty(STDOUT_FILENO) &&
-      machine.vga().Mode() == platform::kTextMode) {
-    PrintTextScreen(machine);
-  }
   if (gInterrupted != 0) return 128 + gInterrupted;
-  return ended ? code : 0;
+  if (ended && isatty(STDOUT_FILENO) && ended->vga().Mode() == platform::kTextMode) {
+    PrintTextScreen(*ended);
+  }
+  return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const frontends::CommandLine line = frontends::ParseCommandLine(
-      kOptions, std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
-  if (!line.error.empty()) frontends::ExitBadCommandLine(kProgram, line.error, kUsage);
+      tools::LiveOptionSpecs(),
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  if (!line.error.empty()) frontends::ExitBadCommandLine(kProgram, line.error, tools::kLiveUsage);
   if (!line.operands.empty()) {
     frontends::ExitBadCommandLine(kProgram, "unexpected argument '" + line.operands[0] + "'",
-                                  kUsage);
+                                  tools::kLiveUsage);
   }
-  frontends::ExitOnHelpOrVersion(line, kProgram, kUsage);
+  frontends::ExitOnHelpOrVersion(line, kProgram, tools::kLiveUsage);
+  tools::LiveOptions options;
+  std::string error;
+  if (!tools::ReadLiveOptions(line, options, error)) {
+    frontends::ExitBadCommandLine(kProgram, error, tools::kLiveUsage);
+  }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal the program was started with ignored (nohup, a background job) stays so.
     if (std::signal(signal, OnSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
@@ -185,7 +246,7 @@ int main(int argc, char** argv) {
   }
   int code = 1;
   try {
-    code = RunLive();
+    code = options.listAudioDevices ? ListAudioDevices() : RunLive(options);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "trefoil: %s\n", error.what());
   }

@@ -12,7 +12,26 @@ std::int64_t WallNow() {
       .count();
 }
 
-void WallClock::Start() { start_ = WallNow(); }
+void WallClock::Restart(platform::Time origin) {
+  from_ = origin;
+  start_ = -1;
+  started_ = false;
+}
+
+void WallClock::Start() {
+  start_ = WallNow();
+  started_ = true;
+}
+
+void WallClock::SetPaused(bool paused) {
+  if (!started_ || paused == (start_ < 0)) return;
+  if (paused) {
+    from_ = Heard();
+    start_ = -1;
+  } else {
+    start_ = WallNow();
+  }
+}
 
 platform::Time WallClock::Heard() {
   if (start_ < 0) return from_;
@@ -70,6 +89,13 @@ const HeldFrame* FramePacer::TakeDue(platform::Time heard) {
   return &current_;
 }
 
+void FramePacer::Clear() {
+  while (!held_.empty()) {
+    spare_.push_back(std::move(held_.front()));
+    held_.pop_front();
+  }
+}
+
 std::optional<platform::Time> FramePacer::NextShowAt() const {
   if (held_.empty()) return std::nullopt;
   return held_.front().showAt;
@@ -89,6 +115,30 @@ double OffsetStats::MeanMs() const {
 }
 
 double OffsetStats::MaxMs() const { return static_cast<double>(max_) / platform::kMillisecond; }
+
+// ---- WorkStats ----------------------------------------------------------------------------
+
+void WorkStats::Enter(std::int64_t wallNs) {
+  if (left_ >= 0) emulation_ += wallNs - left_;
+  entered_ = wallNs;
+  slept_ = 0;
+}
+
+void WorkStats::Leave(std::int64_t wallNs) {
+  frontend_ += std::max<std::int64_t>(wallNs - entered_ - slept_, 0);
+  slept_ = 0;
+  left_ = wallNs;
+}
+
+void WorkStats::Retrace(bool live) {
+  if (live && lastLive_) {
+    emulationMax_ = std::max(emulationMax_, emulation_);
+    frontendMax_ = std::max(frontendMax_, frontend_);
+  }
+  lastLive_ = live;
+  emulation_ = 0;
+  frontend_ = 0;
+}
 
 platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate) {
   const platform::Time frames =

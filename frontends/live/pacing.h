@@ -25,9 +25,14 @@ namespace tools {
 class MasterClock {
  public:
   virtual ~MasterClock() = default;
+  // A new run whose sound starts at emulated time `origin`: the clock stands before it until
+  // Start.
+  virtual void Restart(platform::Time origin) = 0;
   virtual void Start() = 0;
   virtual bool started() const = 0;
-  // The emulated time whose sound is being heard now (never going back).
+  // A paused clock stands still; it goes on from there when let go.
+  virtual void SetPaused(bool paused) = 0;
+  // The emulated time whose sound is being heard now (never going back within a run).
   virtual platform::Time Heard() = 0;
 };
 
@@ -39,13 +44,16 @@ class WallClock final : public MasterClock {
  public:
   // `from`: the emulated time heard at Start.
   explicit WallClock(platform::Time from = 0) : from_(from) {}
+  void Restart(platform::Time origin) override;
   void Start() override;
-  bool started() const override { return start_ >= 0; }
+  bool started() const override { return started_; }
+  void SetPaused(bool paused) override;
   platform::Time Heard() override;
 
  private:
   platform::Time from_;
-  std::int64_t start_ = -1;
+  std::int64_t start_ = -1;  // wall time from which it runs; -1 while standing
+  bool started_ = false;
 };
 
 // A scanned frame kept until its time has come.
@@ -72,6 +80,10 @@ class FramePacer {
   // nullptr. The pointer stays valid until the next call of TakeDue.
   const HeldFrame* TakeDue(platform::Time heard);
   std::optional<platform::Time> NextShowAt() const;
+  // The frame last taken (on the screen), or nullptr before the first.
+  const HeldFrame* current() const { return shown_ > 0 ? &current_ : nullptr; }
+  // Forgets the held frames (a new run); the frame on the screen stays current.
+  void Clear();
   std::size_t held() const { return held_.size(); }
   std::int64_t shown() const { return shown_; }
   std::int64_t dropped() const { return dropped_; }
@@ -97,6 +109,30 @@ class OffsetStats {
   std::int64_t count_ = 0, late_ = 0;
   double sum_ = 0;
   platform::Time max_ = 0;
+};
+
+// The largest wall time spent between two retraces in emulated work (the machine running the
+// program from one scanned frame to the next) and in the frontend's own work (converting,
+// drawing, presenting, the sound path), without its waits. Either one longer than a refresh
+// would hold up the picture. The machine calls into the frontend (Enter) and gets control
+// back (Leave); the time between is emulation, the time inside less the sleeps is frontend.
+class WorkStats {
+ public:
+  void Enter(std::int64_t wallNs);
+  void Leave(std::int64_t wallNs);
+  void Slept(std::int64_t ns) { slept_ += ns; }
+  // A scanned frame has arrived (call after Enter): closes the interval since the one before.
+  // Only intervals between two live frames count: not those of a run going to a scene, nor
+  // the first one after it.
+  void Retrace(bool live);
+  double EmulationMaxMs() const { return static_cast<double>(emulationMax_) / 1e6; }
+  double FrontendMaxMs() const { return static_cast<double>(frontendMax_) / 1e6; }
+
+ private:
+  std::int64_t entered_ = 0, left_ = -1, slept_ = 0;  // wall ns; left_ -1 before the first
+  std::int64_t emulation_ = 0, frontend_ = 0;         // ns in the present interval
+  std::int64_t emulationMax_ = 0, frontendMax_ = 0;
+  bool lastLive_ = false;
 };
 
 // How far the machine may run ahead of the heard time: past the device's latency, enough

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "platform/text_font.h"
 #include "tools/common/frame_image.h"
 
 namespace tools {
@@ -17,12 +19,51 @@ std::uint32_t Argb(const std::array<std::uint8_t, 3>& rgb) {
          static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
 }
 
+// Whole multiples each way whose shape is nearest 4:3 (see the header); false when even 1×
+// does not fit.
+bool IntegerLayout(int drawableWidth, int drawableHeight, int sourceWidth, int sourceHeight,
+                   PictureLayout& layout) {
+  constexpr double kShape = 4.0 / 3.0, kNearEnough = 0.125;
+  struct Choice {
+    int x = 0, y = 0;
+    double error = 0;
+  };
+  std::optional<Choice> best;
+  const auto better = [](const Choice& a, const Choice& b) {
+    const bool nearA = a.error <= kNearEnough, nearB = b.error <= kNearEnough;
+    if (nearA != nearB) return nearA;
+    const int areaA = a.x * a.y, areaB = b.x * b.y;
+    if (nearA) return areaA != areaB ? areaA > areaB : a.error < b.error;
+    return a.error != b.error ? a.error < b.error : areaA > areaB;
+  };
+  for (int y = 1; y * sourceHeight <= drawableHeight; ++y) {
+    for (int x = 1; x * sourceWidth <= drawableWidth; ++x) {
+      const double shape = static_cast<double>(x * sourceWidth) / (y * sourceHeight);
+      const Choice choice{x, y, std::max(shape / kShape, kShape / shape) - 1};
+      if (!best || better(choice, *best)) best = choice;
+    }
+  }
+  if (!best) return false;
+  layout.prescaleX = best->x;
+  layout.prescaleY = best->y;
+  layout.width = sourceWidth * best->x;
+  layout.height = sourceHeight * best->y;
+  layout.x = (drawableWidth - layout.width) / 2;
+  layout.y = (drawableHeight - layout.height) / 2;
+  layout.exact = true;
+  return true;
+}
+
 }  // namespace
 
 PictureLayout LayoutPicture(int drawableWidth, int drawableHeight, int sourceWidth,
-                            int sourceHeight) {
+                            int sourceHeight, Scaling scaling) {
   PictureLayout layout;
   if (drawableWidth <= 0 || drawableHeight <= 0) return layout;
+  if (scaling == Scaling::Integer &&
+      IntegerLayout(drawableWidth, drawableHeight, sourceWidth, sourceHeight, layout)) {
+    return layout;
+  }
   const int k = std::min(drawableWidth / kExactWidth, drawableHeight / kExactHeight);
   if (k >= 1) {
     layout.width = kExactWidth * k;
@@ -54,6 +95,31 @@ std::pair<int, int> DefaultWindowSize(int usableWidth, int usableHeight) {
   }
   return {std::max(320, width & ~1), std::max(240, height & ~1)};
 }
+
+// ---- The note ------------------------------------------------------------------------------
+
+NoteImage DrawNote(std::string_view text) {
+  constexpr int kPad = 4;
+  constexpr std::uint32_t kBox = 0xB0000000u, kInk = 0xFFFFFFFFu;
+  NoteImage note;
+  note.width = static_cast<int>(text.size()) * 8 + 2 * kPad;
+  note.height = 16 + 2 * kPad;
+  note.pixels.assign(static_cast<std::size_t>(note.width) * note.height, kBox);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    for (int row = 0; row < 16; ++row) {
+      const std::uint8_t bits = platform::kTextFont8x16[c * 16 + row];
+      for (int k = 0; k < 8; ++k) {
+        if (((bits >> (7 - k)) & 1) == 0) continue;
+        const auto x = static_cast<std::size_t>(kPad) + i * 8 + static_cast<std::size_t>(k);
+        note.pixels[static_cast<std::size_t>(kPad + row) * note.width + x] = kInk;
+      }
+    }
+  }
+  return note;
+}
+
+int NoteScale(int pictureHeight) { return std::max(1, pictureHeight / 600); }
 
 // ---- FramePixels ----------------------------------------------------------------------------
 

@@ -22,17 +22,26 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, int access, int width, int heig
 
 Screen::~Screen() { Close(); }
 
-bool Screen::Open(std::string& reason) {
+bool Screen::Open(const ScreenOptions& options, std::string& reason) {
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const auto [width, height] = DefaultWindowSize(usable.w, usable.h);
+  auto [width, height] = DefaultWindowSize(usable.w, usable.h);
+  if (options.width > 0) {
+    width = options.width;
+    height = options.height;
+  }
+  scaling_ = options.scaling;
+  fullscreen_ = options.fullscreen;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("trefoil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             height, flags);
   if (window_ == nullptr) {
     reason = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
   // No SDL_RENDERER_PRESENTVSYNC: a present must never wait for the display.
   renderer_ =
       SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -65,7 +74,7 @@ void Screen::WarmUp() {
 }
 
 void Screen::Close() {
-  for (SDL_Texture** texture : {&graphics_, &text_, &prescaled_}) {
+  for (SDL_Texture** texture : {&graphics_, &text_, &prescaled_, &note_}) {
     if (*texture != nullptr) SDL_DestroyTexture(*texture);
     *texture = nullptr;
   }
@@ -117,7 +126,8 @@ void Screen::Redraw() {
 void Screen::Draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureLayout layout = LayoutPicture(width, height, sourceWidth_, sourceHeight_);
+  const PictureLayout layout =
+      LayoutPicture(width, height, sourceWidth_, sourceHeight_, scaling_);
   const SDL_Rect dest{layout.x, layout.y, layout.width, layout.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -131,7 +141,30 @@ void Screen::Draw() {
   } else {
     SDL_RenderCopy(renderer_, source_, nullptr, &dest);
   }
+  if (note_ != nullptr) {
+    const int scale = NoteScale(layout.height);
+    const SDL_Rect at{layout.x + 8 * scale, layout.y + 8 * scale, noteWidth_ * scale,
+                      noteHeight_ * scale};
+    SDL_RenderCopy(renderer_, note_, nullptr, &at);
+  }
   SDL_RenderPresent(renderer_);
+}
+
+void Screen::SetNote(const NoteImage* note) {
+  if (note_ != nullptr) SDL_DestroyTexture(note_);
+  note_ = nullptr;
+  if (note != nullptr && note->width > 0) {
+    note_ = MakeTexture(renderer_, SDL_TEXTUREACCESS_STATIC, note->width, note->height,
+                        SDL_ScaleModeNearest);
+    if (note_ != nullptr) {
+      SDL_SetTextureBlendMode(note_, SDL_BLENDMODE_BLEND);
+      SDL_UpdateTexture(note_, nullptr, note->pixels.data(),
+                        note->width * static_cast<int>(sizeof(std::uint32_t)));
+      noteWidth_ = note->width;
+      noteHeight_ = note->height;
+    }
+  }
+  Redraw();
 }
 
 void Screen::ToggleFullscreen() {

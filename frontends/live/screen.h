@@ -1,6 +1,6 @@
-// The window titled "trefoil": SDL window and renderer, the frame textures and the sharp
-// scaling of picture.h, the fullscreen toggle. Presents never wait for the display's vertical
-// sync: pacing belongs to the sound.
+// The window titled "trefoil": SDL window and renderer, the frame textures and the scaling of
+// picture.h, the fullscreen toggle, the frontend's note over the picture. Presents never wait
+// for the display's vertical sync: pacing belongs to the sound.
 #pragma once
 
 #include <string>
@@ -13,6 +13,12 @@ struct SDL_Texture;
 
 namespace tools {
 
+struct ScreenOptions {
+  int width = 0, height = 0;  // the window's client size; 0: a default for the display
+  bool fullscreen = false;
+  Scaling scaling = Scaling::Sharp;
+};
+
 class Screen {
  public:
   Screen() = default;
@@ -21,7 +27,7 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   // Opens the window on the display SDL found. False with the reason.
-  bool Open(std::string& reason);
+  bool Open(const ScreenOptions& options, std::string& reason);
   void Close();
 
   // Draws the frame's pixels and presents them.
@@ -29,6 +35,8 @@ class Screen {
   // Draws the last picture again (after a resize or an expose).
   void Redraw();
   void ToggleFullscreen();
+  // Draws `note` over the picture from the next draw on; nullptr takes it away.
+  void SetNote(const NoteImage* note);
 
   std::string rendererName() const;
   int windowWidth() const;
@@ -48,6 +56,9 @@ class Screen {
   int prescaledWidth_ = 0, prescaledHeight_ = 0;
   int sourceWidth_ = 0, sourceHeight_ = 0;  // of the last picture; 0 before the first
   SDL_Texture* source_ = nullptr;
+  SDL_Texture* note_ = nullptr;
+  int noteWidth_ = 0, noteHeight_ = 0;
+  Scaling scaling_ = Scaling::Sharp;
   bool fullscreen_ = false;
 };
 

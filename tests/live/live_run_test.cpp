@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frontends/live/picture.h"
-#include "frontends/live/sound_stream.h"
+#include "frontends/live/resampler.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "show/program.h"

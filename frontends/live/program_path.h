@@ -1,0 +1,13 @@
+// How a message names the capture tool: as the user can run it.
+#pragma once
+
+#include <string>
+
+namespace tools {
+
+// "trefoil-capture" when the one on PATH is the one installed beside this program; the path
+// of the one beside it when that is not on PATH; the build tree's when this program runs from
+// the build tree (relative to the current folder when it lies inside it).
+std::string CaptureCommand();
+
+}  // namespace tools
