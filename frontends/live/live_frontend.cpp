@@ -56,6 +56,8 @@ LiveFrontend::LiveFrontend(Screen& screen, AudioOutput* audio,
 }
 
 void LiveFrontend::BeginRun(platform::Machine& machine, int scene) {
+  played_ += reached_ - origin_;
+  reached_ = 0;
   machine_ = &machine;
   jump_.reset();
   scene_ = 0;
@@ -95,7 +97,13 @@ void LiveFrontend::ApplyVolume() {
 
 void LiveFrontend::Frame(const platform::ScannedFrame& frame) {
   const InFrontend busy(work_);
-  work_.Retrace(seekScene_ == 0);
+  const bool live = seekScene_ == 0;
+  if (live) reached_ = frame.time;
+  if (work_.Retrace(live) && verbose_ && work_.LastEmulationMs() + work_.LastFrontendMs() > 10) {
+    std::fprintf(stderr, "trefoil: before frame %lld: %.1f ms emulating, %.1f ms in the frontend\n",
+                 static_cast<long long>(frame.index), work_.LastEmulationMs(),
+                 work_.LastFrontendMs());
+  }
   try {
     if (seekScene_ != 0) {  // going to a scene: nothing is put out yet
       PollEvents();
@@ -162,6 +170,7 @@ void LiveFrontend::Event(const platform::MachineEvent& event) {
 void LiveFrontend::Arrive(const platform::MachineEvent& event) {
   seekScene_ = 0;
   origin_ = ShowTime(event.frame);
+  reached_ = origin_;
   clock_->Restart(origin_);
   if (resampler_ != nullptr) {
     resampler_ = std::make_unique<SoundResampler>(audio_->rate(), origin_);
@@ -214,6 +223,7 @@ void LiveFrontend::Pace(platform::Time machineTime) {
 }
 
 void LiveFrontend::Drain(platform::Time end) {
+  reached_ = std::max(reached_, end);
   if (resampler_ != nullptr) {
     resampled_.clear();
     resampler_->Finish(end, resampled_);
@@ -411,7 +421,7 @@ void LiveFrontend::SendKeys(const std::vector<std::uint8_t>& bytes) {
 
 LiveSummary LiveFrontend::Summary() const {
   LiveSummary summary;
-  summary.emulatedSeconds = machine_ != nullptr ? platform::ToSeconds(machine_->Now()) : 0;
+  summary.emulatedSeconds = platform::ToSeconds(played_ + reached_ - origin_);
   summary.wallSeconds = static_cast<double>(WallNow() - startWall_) / platform::kSecond;
   summary.shown = pacer_.shown();
   summary.dropped = pacer_.dropped();

@@ -108,6 +108,8 @@ class LiveFrontend final : public platform::Frontend {
   MasterClock* clock_ = nullptr;
   platform::Time lead_ = kSilentLead;
   platform::Time origin_ = 0;  // emulated time of the run's first sound and picture
+  platform::Time reached_ = 0;  // the machine's time at the last call, while live
+  platform::Time played_ = 0;   // emulated time played by the runs before this one
   std::unique_ptr<SoundResampler> resampler_;
   std::vector<std::int16_t> resampled_;
   std::deque<Block> history_;

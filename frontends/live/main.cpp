@@ -230,9 +230,8 @@ int main(int argc, char** argv) {
   }
   frontends::ExitOnHelpOrVersion(line, kProgram, tools::kLiveUsage);
   tools::LiveOptions options;
-  std::string error;
-  if (!tools::ReadLiveOptions(line, options, error)) {
-    frontends::ExitBadCommandLine(kProgram, error, tools::kLiveUsage);
+  if (std::string fault; !tools::ReadLiveOptions(line, options, fault)) {
+    frontends::ExitBadCommandLine(kProgram, fault, tools::kLiveUsage);
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal the program was started with ignored (nohup, a background job) stays so.

@@ -130,14 +130,18 @@ void WorkStats::Leave(std::int64_t wallNs) {
   left_ = wallNs;
 }
 
-void WorkStats::Retrace(bool live) {
-  if (live && lastLive_) {
+bool WorkStats::Retrace(bool live) {
+  const bool counted = live && lastLive_;
+  if (counted) {
     emulationMax_ = std::max(emulationMax_, emulation_);
     frontendMax_ = std::max(frontendMax_, frontend_);
   }
   lastLive_ = live;
+  lastEmulation_ = emulation_;
+  lastFrontend_ = frontend_;
   emulation_ = 0;
   frontend_ = 0;
+  return counted;
 }
 
 platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate) {

@@ -123,8 +123,11 @@ class WorkStats {
   void Slept(std::int64_t ns) { slept_ += ns; }
   // A scanned frame has arrived (call after Enter): closes the interval since the one before.
   // Only intervals between two live frames count: not those of a run going to a scene, nor
-  // the first one after it.
-  void Retrace(bool live);
+  // the first one after it. True when this interval counted.
+  bool Retrace(bool live);
+  // The interval Retrace closed last: its emulation and frontend work, ms.
+  double LastEmulationMs() const { return static_cast<double>(lastEmulation_) / 1e6; }
+  double LastFrontendMs() const { return static_cast<double>(lastFrontend_) / 1e6; }
   double EmulationMaxMs() const { return static_cast<double>(emulationMax_) / 1e6; }
   double FrontendMaxMs() const { return static_cast<double>(frontendMax_) / 1e6; }
 
@@ -132,6 +135,7 @@ class WorkStats {
   std::int64_t entered_ = 0, left_ = -1, slept_ = 0;  // wall ns; left_ -1 before the first
   std::int64_t emulation_ = 0, frontend_ = 0;         // ns in the present interval
   std::int64_t emulationMax_ = 0, frontendMax_ = 0;
+  std::int64_t lastEmulation_ = 0, lastFrontend_ = 0;
   bool lastLive_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,9 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, int access, int width, int heig
   if (texture != nullptr) SDL_SetTextureScaleMode(texture, scale);
   return texture;
 }
+
+// The note's texture: room for a line of 40 characters.
+constexpr int kNoteWidth = 40 * 8 + 8, kNoteHeight = 24;
 
 }  // namespace
 
@@ -60,6 +64,11 @@ bool Screen::Open(const ScreenOptions& options, std::string& reason) {
 // (with a software GL) compiled its shaders before the show: a first frame that takes tens of
 // milliseconds would hold up the machine and starve the audio device.
 void Screen::WarmUp() {
+  note_ = MakeTexture(renderer_, SDL_TEXTUREACCESS_STREAMING, kNoteWidth, kNoteHeight,
+                      SDL_ScaleModeNearest);
+  if (note_ != nullptr) SDL_SetTextureBlendMode(note_, SDL_BLENDMODE_BLEND);
+  const NoteImage blank = DrawNote(" ");
+  SetNote(&blank);
   const std::vector<std::uint32_t> black(720 * 400, 0xFF000000u);
   for (const auto& [width, height] : {std::pair{platform::kScreenWidth, platform::kScreenHeight},
                                       std::pair{kTextPixelWidth, kTextPixelHeight}}) {
@@ -71,6 +80,7 @@ void Screen::WarmUp() {
     Draw();
   }
   source_ = nullptr;
+  noteWidth_ = 0;
 }
 
 void Screen::Close() {
@@ -141,28 +151,24 @@ void Screen::Draw() {
   } else {
     SDL_RenderCopy(renderer_, source_, nullptr, &dest);
   }
-  if (note_ != nullptr) {
+  if (noteWidth_ > 0) {
     const int scale = NoteScale(layout.height);
+    const SDL_Rect area{0, 0, noteWidth_, noteHeight_};
     const SDL_Rect at{layout.x + 8 * scale, layout.y + 8 * scale, noteWidth_ * scale,
                       noteHeight_ * scale};
-    SDL_RenderCopy(renderer_, note_, nullptr, &at);
+    SDL_RenderCopy(renderer_, note_, &area, &at);
   }
   SDL_RenderPresent(renderer_);
 }
 
 void Screen::SetNote(const NoteImage* note) {
-  if (note_ != nullptr) SDL_DestroyTexture(note_);
-  note_ = nullptr;
-  if (note != nullptr && note->width > 0) {
-    note_ = MakeTexture(renderer_, SDL_TEXTUREACCESS_STATIC, note->width, note->height,
-                        SDL_ScaleModeNearest);
-    if (note_ != nullptr) {
-      SDL_SetTextureBlendMode(note_, SDL_BLENDMODE_BLEND);
-      SDL_UpdateTexture(note_, nullptr, note->pixels.data(),
-                        note->width * static_cast<int>(sizeof(std::uint32_t)));
-      noteWidth_ = note->width;
-      noteHeight_ = note->height;
-    }
+  noteWidth_ = 0;
+  if (note != nullptr && note_ != nullptr) {
+    noteWidth_ = std::min(note->width, kNoteWidth);
+    noteHeight_ = std::min(note->height, kNoteHeight);
+    const SDL_Rect area{0, 0, noteWidth_, noteHeight_};
+    SDL_UpdateTexture(note_, &area, note->pixels.data(),
+                      note->width * static_cast<int>(sizeof(std::uint32_t)));
   }
   Redraw();
 }
