@@ -65,6 +65,7 @@ void LiveFrontend::BeginRun(platform::Machine& machine, int scene) {
   seekStartWall_ = WallNow();
   origin_ = 0;
   pacer_.Clear();
+  shownInRun_ = false;
   history_.clear();
   keys_ = KeyHold();
   clock_->Restart(0);
@@ -259,6 +260,10 @@ void LiveFrontend::SleepFor(platform::Time emulated) {
 void LiveFrontend::PresentDue(platform::Time heard) {
   const HeldFrame* frame = pacer_.TakeDue(heard);
   if (frame == nullptr) return;
+  if (verbose_ && !shownInRun_) {
+    std::fprintf(stderr, "trefoil: frame %lld up first\n", static_cast<long long>(frame->index));
+  }
+  shownInRun_ = true;
   if (pixels_.Convert(frame->View())) screen_.Show(pixels_);
   offsets_.Add(clock_->Heard() - frame->showAt);
 }

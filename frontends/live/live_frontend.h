@@ -123,6 +123,7 @@ class LiveFrontend final : public platform::Frontend {
   int seekScene_ = 0;     // the scene this run is going to; 0: the run is live
   std::optional<int> jump_;
   std::int64_t seekStartWall_ = 0;
+  bool shownInRun_ = false;  // a frame of this run has gone up
   bool paused_ = false;
   int volume_ = 100;
   bool muted_ = false;

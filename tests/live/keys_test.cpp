@@ -35,6 +35,41 @@ TEST(Keys, UsbUsagesMapToSetOne) {
   for (const Case& c : cases) EXPECT_EQ(Set1FromUsb(c.usage), c.key) << c.usage;
 }
 
+TEST(Keys, TheFrontendTakesItsOwnKeysByPlaceOrByTheLayoutsCharacter) {
+  struct Case {
+    int usage;      // SDL_Scancode
+    int character;  // SDL_Keycode
+    bool alt;
+    Command want;
+  };
+  const Case cases[] = {
+      {68, 0x4000'0044, false, Command::Fullscreen},    // F11
+      {40, '\r', true, Command::Fullscreen},            // Alt+Enter
+      {88, 0x4000'0058, true, Command::Fullscreen},     // Alt+keypad Enter
+      {40, '\r', false, Command::None},                 // Enter alone goes to the PC
+      {44, ' ', false, Command::Pause},                 // Space
+      {72, 0x4000'0048, false, Command::Pause},         // Pause
+      {69, 0x4000'0045, false, Command::Screenshot},    // F12
+      {70, 0x4000'0046, false, Command::Screenshot},    // Print Screen
+      {78, 0x4000'004E, false, Command::NextScene},     // Page Down
+      {75, 0x4000'004B, false, Command::PreviousScene}, // Page Up
+      {87, 0x4000'0057, false, Command::VolumeUp},      // keypad +
+      {86, 0x4000'0056, false, Command::VolumeDown},    // keypad -
+      {46, '=', false, Command::VolumeUp},              // US: + is shifted =
+      {48, '+', false, Command::VolumeUp},              // German: + on the key right of U
+      {45, '-', false, Command::VolumeDown},            // US -
+      {56, '-', false, Command::VolumeDown},            // German: - where US has /
+      {16, 'm', false, Command::Mute},                  // M on QWERTY
+      {51, 'm', false, Command::Mute},                  // M on AZERTY, where QWERTY has ;
+      {16, ',', false, Command::None},                  // AZERTY's key in QWERTY's M place
+      {41, 0x1B, false, Command::None},                 // ESC goes to the PC
+      {4, 'a', false, Command::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CommandOf(c.usage, c.character, c.alt), c.want) << c.usage << " " << c.character;
+  }
+}
+
 TEST(Keys, ATapIsHeldForTheMinimumHold) {
   KeyHold hold;
   Bytes send;

@@ -15,90 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/live/pacing.h"
 #include "frontends/live/picture.h"
 #include "frontends/live/resampler.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "show/program.h"
-#include "tests/live/child_process.h"
+#include "tests/live/live_session.h"
 #include "tests/support/null_frontend.h"
 #include "tools/common/frame_image.h"
 
 namespace tools::testing {
 namespace {
-
-#ifdef TREFOIL_LIVE_PROGRAM
-constexpr const char* kLive = TREFOIL_LIVE_PROGRAM;
-#else
-constexpr const char* kLive = nullptr;
-#endif
-
-// The number (digits and points) right after the first `prefix` in `text`, or "".
-std::string NumberAfter(const std::string& text, const std::string& prefix) {
-  const auto at = text.find(prefix);
-  if (at == std::string::npos) return "";
-  const auto begin = at + prefix.size();
-  auto end = begin;
-  while (end < text.size() &&
-         (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
-    ++end;
-  }
-  return text.substr(begin, end - begin);
-}
-
-struct Window {
-  std::string id;
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Runs a helper program to its end; its standard output.
-std::string RunHelper(const std::vector<std::string>& arguments, const std::string& display,
-                      const std::string& dir) {
-  ChildOptions options;
-  options.arguments = arguments;
-  options.setEnv = {{"DISPLAY", display}};
-  options.stdoutPath = dir + "/helper.out";
-  Child child(options);
-  child.Wait(30);
-  return ReadFile(dir + "/helper.out");
-}
-
-std::optional<Window> FindWindow(const std::string& display, const std::string& dir) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string id = RunHelper({"xdotool", "search", "--name", "^trefoil$"}, display, dir);
-    if (!id.empty()) {
-      id = id.substr(0, id.find('\n'));
-      const std::string shell =
-          RunHelper({"xdotool", "getwindowgeometry", "--shell", id}, display, dir);
-      Window window{id};
-      window.x = std::atoi(NumberAfter(shell, "X=").c_str());
-      window.y = std::atoi(NumberAfter(shell, "Y=").c_str());
-      window.width = std::atoi(NumberAfter(shell, "WIDTH=").c_str());
-      window.height = std::atoi(NumberAfter(shell, "HEIGHT=").c_str());
-      if (window.width > 0) return window;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return std::nullopt;
-}
-
-// The window's pixels as RGB, width × height × 3.
-std::vector<std::uint8_t> Screenshot(const std::string& display, const Window& w,
-                                     const std::string& dir) {
-  const std::string path = dir + "/shot.rgb";
-  RunHelper({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-             std::to_string(w.width) + "x" + std::to_string(w.height), "-i",
-             display + "+" + std::to_string(w.x) + "," + std::to_string(w.y), "-frames:v", "1",
-             "-f", "rawvideo", "-pix_fmt", "rgb24", path},
-            display, dir);
-  const std::string bytes = ReadFile(path);
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
-void SleepUntil(std::chrono::steady_clock::time_point start, double seconds) {
-  std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                            std::chrono::duration<double>(seconds)));
-}
 
 // Frames of a reference run on the null frontend, between two emulated times.
 struct Reference {
@@ -195,39 +123,21 @@ double BestGraphicsMatch(const std::vector<std::uint8_t>& shot, const Window& w,
   return best;
 }
 
-bool HaveWindowTools() {
-  return kLive != nullptr && OnPath("Xvfb") && OnPath("xdotool") && OnPath("ffmpeg");
-}
-
-ChildOptions LiveOptions(const std::string& dir, std::map<std::string, std::string> env) {
-  ChildOptions options;
-  options.arguments = {kLive};
-  env["TREFOIL_VERBOSE"] = "1";
-  env["ASAN_OPTIONS"] = "detect_leaks=0";  // X11 and Mesa keep small allocations to the end
-  options.setEnv = env;
-  options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
-  options.stderrPath = dir + "/stderr";
-  return options;
-}
-
-void PressEscape(const std::string& display, const Window& window, const std::string& dir) {
-  RunHelper({"xdotool", "windowfocus", "--sync", window.id}, display, dir);
-  RunHelper({"xdotool", "key", "Escape"}, display, dir);
-}
-
 TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
   VirtualDisplay display(800, 600);  // a small window: software rendering stays cheap
   ASSERT_TRUE(display.ok());
   const TempDir temp("trefoil-live");
   const std::string& dir = temp.path();
-  ChildOptions options =
-      LiveOptions(dir, {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
+  ChildOptions options = LiveOptions(
+      dir, {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}}, {"--window", "640x480"});
   options.terminal = true;
   const auto start = std::chrono::steady_clock::now();
   Child live(options);
   const auto window = FindWindow(display.name(), dir);
   ASSERT_TRUE(window) << ReadFile(dir + "/stderr");
+  EXPECT_EQ(window->width, 640);  // the client size asked for
+  EXPECT_EQ(window->height, 480);
   const Reference reference = RunReference(16, 22);
 
   SleepUntil(start, 3);
@@ -253,7 +163,7 @@ TEST(LiveRun, WindowShowsThePagesThenTheShowAndEscEndsItWithTheClosingPage) {
   EXPECT_LT(BestGraphicsMatch(smaller, resized, reference, &lit), 2.0);
   EXPECT_GT(lit, 2'000);
 
-  PressEscape(display.name(), *window, dir);
+  PressKey(display.name(), *window, dir, "Escape");
   EXPECT_EQ(live.Wait(20), 0) << ReadFile(dir + "/stderr");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   const std::string log = ReadFile(dir + "/stderr");
@@ -320,20 +230,25 @@ class BlockRecorder final : public platform::Frontend {
   std::vector<Block> blocks;
 };
 
-TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
+// A run that starts at scene 1 at half volume, ended by ESC: from its first sound to its end
+// the device gets the card's stream resampled, every sample halved, with silence only where
+// the queue ran dry; the card's stream is what trefoil-capture writes for the same ESC time.
+TEST(LiveRun, TheDeviceGetsTheCardsSoundResampledAtTheVolumeAsked) {
   if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
   VirtualDisplay display(640, 480);
   ASSERT_TRUE(display.ok());
   const TempDir temp("trefoil-disk");
   const std::string& dir = temp.path();
-  const auto start = std::chrono::steady_clock::now();
-  Child live(LiveOptions(dir, {{"DISPLAY", display.name()},
-                               {"SDL_AUDIODRIVER", "disk"},
-                               {"SDL_DISKAUDIOFILE", dir + "/device.raw"}}));
+  Child live(LiveOptions(dir,
+                         {{"DISPLAY", display.name()},
+                          {"SDL_AUDIODRIVER", "disk"},
+                          {"SDL_DISKAUDIOFILE", dir + "/device.raw"}},
+                         {"--start-scene", "1", "--volume", "50"}));
   const auto window = FindWindow(display.name(), dir);
   ASSERT_TRUE(window) << ReadFile(dir + "/stderr");
-  SleepUntil(start, 11);
-  PressEscape(display.name(), *window, dir);
+  const std::string arrived = WaitForLog(dir, "at scene 1 (frame ", 20);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  PressKey(display.name(), *window, dir, "Escape");
   ASSERT_EQ(live.Wait(20), 0);
   const std::string log = ReadFile(dir + "/stderr");
   const int rate = std::atoi(NumberAfter(log, "audio driver disk (").c_str());
@@ -341,8 +256,11 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
   const std::string escAt = NumberAfter(log, "key 01 at ");
   ASSERT_FALSE(escAt.empty()) << log;
   const long underruns = std::atol(NumberAfter(log, "dropped; ").c_str());
+  const long firstFrame = std::atol(NumberAfter(log, "at scene 1 (frame ").c_str());
+  ASSERT_GT(firstFrame, 0) << log;
 
-  // The same run on the null frontend, its blocks through the live resampler.
+  // The same run on the null frontend, its blocks through the live resampler from the first
+  // frame's time on, every sample halved as the device's queue does it.
   BlockRecorder recorder;
   platform::Machine machine;
   machine.SetFrontend(&recorder);
@@ -350,7 +268,7 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
   machine.ScheduleKey(esc, platform::kScancodeEscape);
   machine.ScheduleKey(esc + 100 * platform::kMillisecond, platform::kScancodeEscape | 0x80);
   ASSERT_EQ(machine.Run(show::RunIntro), 0);
-  SoundResampler resampler(rate);
+  SoundResampler resampler(rate, ShowTime(firstFrame));
   std::vector<std::int16_t> expected, card;
   for (const auto& block : recorder.blocks) {
     const platform::AudioBlock view{block.samples.data(), block.samples.size() / 2, block.rate,
@@ -360,14 +278,20 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
       card.insert(card.end(), block.samples.begin(), block.samples.end());
     }
   }
-  // The device's file begins with the silence SDL played while the device was paused; from
-  // the first sound on it is the resampled stream, to the end of the run, with silence only
+  resampler.Finish(machine.Now(), expected);
+  for (std::int16_t& sample : expected) {
+    const int v = sample * 50;
+    sample = static_cast<std::int16_t>((v + (v < 0 ? -50 : 50)) / 100);
+  }
+  // The device's file begins with the silence SDL played before the sound started; from the
+  // first sound on it is the resampled stream, to the end of the run, with silence only
   // where the queue ran dry (a loaded machine can starve it).
   const auto device = ReadSamples(dir + "/device.raw");
   const std::size_t d = FirstSound(device), e = FirstSound(expected);
   ASSERT_LT(e, expected.size());
+  EXPECT_LT(e, static_cast<std::size_t>(rate) / 5);  // the scene's music from its first frame
   const auto heard = Interleave(expected, e, device, d);
-  ASSERT_TRUE(heard) << "the device's sound is not the card's";
+  ASSERT_TRUE(heard) << "the device's sound is not the card's at half volume";
   if (heard->gaps > 0) {
     EXPECT_GT(underruns, 0) << "silence let in unreported\n" << log;
   }
@@ -384,6 +308,28 @@ TEST(LiveRun, SoundHandedToTheDeviceIsTheCardsSoundResampledAndTheCapturesWav) {
   ASSERT_EQ(wav.size() - w, card.size() - c);
   EXPECT_TRUE(std::equal(card.begin() + static_cast<std::ptrdiff_t>(c), card.end(),
                          wav.begin() + static_cast<std::ptrdiff_t>(w)));
+}
+
+TEST(LiveRun, MutedTheDeviceGetsOnlySilenceOnTheSameClock) {
+  if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
+  const TempDir temp("trefoil-mute");
+  const std::string& dir = temp.path();
+  ChildOptions options = LiveOptions(
+      dir, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir + "/device.raw"}},
+      {"--start-scene", "1", "--mute"});
+  options.setEnv["SDL_VIDEODRIVER"] = "dummy";
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  Child live(options);
+  WaitForLog(dir, "at scene 1 (frame ", 20);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  live.Signal(SIGTERM);
+  EXPECT_EQ(live.Wait(5), 143);
+  const std::string log = ReadFile(dir + "/stderr");
+  const auto device = ReadSamples(dir + "/device.raw");
+  const int rate = std::atoi(NumberAfter(log, "audio driver disk (").c_str());
+  ASSERT_GT(rate, 0) << log;
+  EXPECT_GT(device.size(), 2u * static_cast<std::size_t>(rate)) << log;  // over a second taken
+  EXPECT_TRUE(std::all_of(device.begin(), device.end(), [](std::int16_t v) { return v == 0; }));
 }
 
 // "X s of emulated time in Y s" from the summary line.
@@ -405,20 +351,24 @@ TEST(LiveRun, DummyAudioPacesByItsQueueAndNoAudioDeviceByTheWallClock) {
     int status;
   };
   for (const Case& c : {Case{"dummy", "audio driver dummy", SIGINT, 130},
-                        Case{"no-such-driver", "no audio device", SIGTERM, 143}}) {
+                        Case{"no-such-driver", "no audio device", SIGTERM, 143},
+                        Case{"dummy", "no sound asked for (--no-sound)", SIGTERM, 143}}) {
     const TempDir temp("trefoil-pace");
     const std::string& dir = temp.path();
-    ChildOptions options = LiveOptions(dir, {{"SDL_AUDIODRIVER", c.driver}});
+    const bool noSound = std::string(c.logged).find("--no-sound") != std::string::npos;
+    ChildOptions options = LiveOptions(dir, {{"SDL_AUDIODRIVER", c.driver}},
+                                       noSound ? std::vector<std::string>{"--no-sound"}
+                                               : std::vector<std::string>{});
     options.setEnv["SDL_VIDEODRIVER"] = "dummy";
     options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
     Child live(options);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     live.Signal(c.signal);
     EXPECT_EQ(live.Wait(5), c.status) << c.driver;  // at once, and cleanly
     const std::string log = ReadFile(dir + "/stderr");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     const auto [emulated, wall] = Pace(log);
-    EXPECT_GT(emulated, 3.0) << log;
+    EXPECT_GT(emulated, 2.0) << log;
     EXPECT_NEAR(emulated, wall, 0.5) << log;  // real time, not as fast as the CPU allows
   }
 }
@@ -456,6 +406,54 @@ TEST(LiveRun, HelpVersionAndABadOptionAnswerWithoutAWindow) {
     EXPECT_EQ(Child(options).Wait(20), c.status) << c.argument;
     EXPECT_EQ(ReadFile(temp.path() + "/stdout").rfind(c.stdoutStart, 0), 0u) << c.argument;
     EXPECT_EQ(ReadFile(temp.path() + "/stderr").rfind(c.stderrStart, 0), 0u) << c.argument;
+  }
+}
+
+// Each bad value is named in one line (then the usage), with status 2, before any window.
+TEST(LiveRun, EveryBadOptionValueIsNamedInOneLineWithStatusTwo) {
+  if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
+  const std::string kSize = "--window: expected WIDTHxHEIGHT of at least 320x240 (such as ";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;  // the first line of standard error, after "trefoil: "
+  };
+  const Case cases[] = {
+      {{"--window"}, "option '--window' needs a value"},
+      {{"--window="}, "option '--window' needs a value, not an empty one"},
+      {{"--window", "640"}, kSize + "1600x1200), got '640'"},
+      {{"--window=100x100"}, kSize + "1600x1200), got '100x100'"},
+      {{"--window", "640x-480"}, kSize + "1600x1200), got '640x-480'"},
+      {{"--window", "99999x480"}, kSize + "1600x1200), got '99999x480'"},
+      {{"--window", " 640x480"}, kSize + "1600x1200), got ' 640x480'"},
+      {{"--fullscreen=yes"}, "option '--fullscreen' takes no value"},
+      {{"--scaling", "smooth"}, "--scaling: expected sharp or integer, got 'smooth'"},
+      {{"--scaling=Integer"}, "--scaling: expected sharp or integer, got 'Integer'"},
+      {{"--volume", "101"}, "--volume: expected a percentage from 0 to 100, got '101'"},
+      {{"--volume", "-5"}, "--volume: expected a percentage from 0 to 100, got '-5'"},
+      {{"--volume", "50%"}, "--volume: expected a percentage from 0 to 100, got '50%'"},
+      {{"--volume", "0x10"}, "--volume: expected a percentage from 0 to 100, got '0x10'"},
+      {{"--volume", "--mute"}, "option '--volume' needs a value"},
+      {{"--start-scene", "0"}, "--start-scene: expected a scene from 1 to 21, got '0'"},
+      {{"--start-scene", "22"}, "--start-scene: expected a scene from 1 to 21, got '22'"},
+      {{"--start-scene", "3.5"}, "--start-scene: expected a scene from 1 to 21, got '3.5'"},
+      {{"--audio-device", "x", "--no-sound"}, "--audio-device and --no-sound cannot go together"},
+      {{"--loop", "--loop"}, "option '--loop' given more than once"},
+      {{"--list-audio-devices=all"}, "option '--list-audio-devices' takes no value"},
+      {{"--vol", "5"}, "unknown option '--vol'"},
+      {{"-f"}, "unknown option '-f'"},
+      {{"show.mp4"}, "unexpected argument 'show.mp4'"},
+      {{"--mute", "--", "--loop"}, "unexpected argument '--loop'"},
+  };
+  for (const Case& c : cases) {
+    const TempDir temp("trefoil-bad");
+    ChildOptions options = LiveOptions(temp.path(), {}, c.arguments);
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += " " + a;
+    EXPECT_EQ(Child(options).Wait(20), 2) << joined;
+    const std::string log = ReadFile(temp.path() + "/stderr");
+    EXPECT_EQ(log.substr(0, log.find('\n')), "trefoil: " + c.line) << joined;
+    EXPECT_NE(log.find("\nusage: trefoil [options]\n"), std::string::npos) << joined;
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/vga.h"
@@ -86,6 +89,49 @@ TEST(Pacing, OffsetsCountFramesLaterThanOneRefresh) {
   EXPECT_DOUBLE_EQ(stats.MeanMs(), 8.0);
   EXPECT_DOUBLE_EQ(stats.MaxMs(), 20.0);
   EXPECT_EQ(stats.late(), 1);
+}
+
+TEST(Pacing, AWallClockStandsStillWhilePausedAndRestartsAtAnOrigin) {
+  WallClock clock(5 * platform::kSecond);
+  EXPECT_FALSE(clock.started());
+  EXPECT_EQ(clock.Heard(), 5 * platform::kSecond);
+  clock.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  clock.SetPaused(true);
+  const Time paused = clock.Heard();
+  EXPECT_GE(paused, 5 * platform::kSecond + 20 * platform::kMillisecond);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.Heard(), paused);
+  clock.SetPaused(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(clock.Heard(), paused + 5 * platform::kMillisecond);
+  EXPECT_LT(clock.Heard(), paused + 15 * platform::kSecond);  // the pause is not counted
+  clock.Restart(23 * platform::kSecond);
+  EXPECT_FALSE(clock.started());
+  EXPECT_EQ(clock.Heard(), 23 * platform::kSecond);
+}
+
+// Calls from the machine into the frontend, in wall ns: emulation is the time between them,
+// frontend work the time inside less the sleeps; only intervals between two live frames count.
+TEST(Pacing, WorkBetweenRetracesIsSplitIntoEmulationAndTheFrontendsOwn) {
+  WorkStats work;
+  const auto call = [&work](std::int64_t enter, std::int64_t leave, std::int64_t slept,
+                            std::optional<bool> frame) {
+    work.Enter(enter);
+    if (frame) work.Retrace(*frame);
+    work.Slept(slept);
+    work.Leave(leave);
+  };
+  constexpr std::int64_t ms = 1'000'000;
+  call(0, 1 * ms, 0, false);           // a frame while going to a scene
+  call(90 * ms, 91 * ms, 0, true);     // the first live one: the 89 ms before it do not count
+  call(92 * ms, 92 * ms + ms / 2, 0, std::nullopt);  // a sound block: 0.5 ms of work
+  call(94 * ms, 110 * ms, 14 * ms, true);  // 2 ms of work here, 14 ms asleep
+  EXPECT_DOUBLE_EQ(work.EmulationMaxMs(), 2.5);  // 91 to 92 and 92.5 to 94
+  EXPECT_DOUBLE_EQ(work.FrontendMaxMs(), 1.5);   // the frame at 90 and the sound block
+  call(111 * ms, 111 * ms, 0, true);
+  EXPECT_DOUBLE_EQ(work.EmulationMaxMs(), 2.5);
+  EXPECT_DOUBLE_EQ(work.FrontendMaxMs(), 2.0);  // the frame at 94, less its sleep
 }
 
 }  // namespace

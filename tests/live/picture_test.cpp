@@ -3,17 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace tools {
 namespace {
 
+struct LayoutCase {
+  int windowW, windowH, sourceW, sourceH;
+  PictureLayout want;
+};
+
+void ExpectLayouts(std::span<const LayoutCase> cases, Scaling scaling) {
+  for (const LayoutCase& c : cases) {
+    const PictureLayout got = LayoutPicture(c.windowW, c.windowH, c.sourceW, c.sourceH, scaling);
+    SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH << " " << c.sourceW);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+    EXPECT_EQ(got.prescaleX, c.want.prescaleX);
+    EXPECT_EQ(got.prescaleY, c.want.prescaleY);
+    EXPECT_EQ(got.exact, c.want.exact);
+  }
+}
+
 TEST(Picture, LayoutIsFourByThreeIntegerWhereItFitsElseSharpBilinear) {
-  struct Case {
-    int windowW, windowH, sourceW, sourceH;
-    PictureLayout want;
-  };
-  const Case cases[] = {
+  const LayoutCase cases[] = {
       // Graphics: 1600×1200 is 5 × 6 exactly; a larger window centres the largest multiple.
       {1600, 1200, 320, 200, {0, 0, 1600, 1200, 5, 6, true}},
       {1920, 1200, 320, 200, {160, 0, 1600, 1200, 5, 6, true}},
@@ -28,17 +44,46 @@ TEST(Picture, LayoutIsFourByThreeIntegerWhereItFitsElseSharpBilinear) {
       // Below the source size no prescale, just filtering down.
       {300, 200, 720, 400, {17, 0, 266, 200, 1, 1, false}},
   };
-  for (const Case& c : cases) {
-    const PictureLayout got = LayoutPicture(c.windowW, c.windowH, c.sourceW, c.sourceH);
-    SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH << " " << c.sourceW);
-    EXPECT_EQ(got.x, c.want.x);
-    EXPECT_EQ(got.y, c.want.y);
-    EXPECT_EQ(got.width, c.want.width);
-    EXPECT_EQ(got.height, c.want.height);
-    EXPECT_EQ(got.prescaleX, c.want.prescaleX);
-    EXPECT_EQ(got.prescaleY, c.want.prescaleY);
-    EXPECT_EQ(got.exact, c.want.exact);
+  ExpectLayouts(cases, Scaling::Sharp);
+}
+
+TEST(Picture, IntegerScalingTakesWholeMultiplesNearestFourByThree) {
+  const LayoutCase cases[] = {
+      // Exactly 4:3 where 5 × 6 fits, centred with black borders.
+      {1600, 1200, 320, 200, {0, 0, 1600, 1200, 5, 6, true}},
+      {1920, 1200, 320, 200, {160, 0, 1600, 1200, 5, 6, true}},
+      {3300, 2500, 320, 200, {50, 50, 3200, 2400, 10, 12, true}},
+      // Smaller: the largest multiple within 12.5 % of 4:3 (1.28 and 1.2) ...
+      {1920, 1080, 320, 200, {320, 40, 1280, 1000, 4, 5, true}},
+      {1280, 960, 320, 200, {160, 80, 960, 800, 3, 4, true}},
+      // ... or, where none is that near, the nearest shape, the larger of equals.
+      {640, 480, 320, 200, {0, 40, 640, 400, 2, 2, true}},
+      {1024, 768, 320, 200, {32, 84, 960, 600, 3, 3, true}},
+      // The text page: 1440×1200 is 1.2, the nearest whole multiples come to 4:3.
+      {1600, 1200, 720, 400, {80, 0, 1440, 1200, 2, 3, true}},
+      // Too small for the page at 1×: scaled sharply.
+      {640, 480, 720, 400, {0, 0, 640, 480, 1, 1, false}},
+  };
+  ExpectLayouts(cases, Scaling::Integer);
+}
+
+TEST(Picture, ANoteIsTheTextFontWhiteOnATranslucentBox) {
+  const NoteImage note = DrawNote("Hi");
+  ASSERT_EQ(note.width, 2 * 8 + 8);
+  ASSERT_EQ(note.height, 16 + 8);
+  const auto at = [&note](int x, int y) { return note.pixels[y * note.width + x]; };
+  int inked = 0;
+  for (const std::uint32_t pixel : note.pixels) {
+    EXPECT_TRUE(pixel == 0xFFFFFFFFu || pixel == 0xB0000000u);
+    inked += pixel == 0xFFFFFFFFu;
   }
+  EXPECT_GT(inked, 20);
+  // The H's two stems on the cell's rows of capitals, nothing in the padding.
+  EXPECT_EQ(at(4 + 0, 4 + 6), 0xFFFFFFFFu);
+  EXPECT_EQ(at(0, 0), 0xB0000000u);
+  EXPECT_EQ(at(note.width - 1, note.height - 1), 0xB0000000u);
+  EXPECT_EQ(NoteScale(480), 1);
+  EXPECT_EQ(NoteScale(1200), 2);
 }
 
 TEST(Picture, DefaultWindowIsExactWhereTheDisplayAllowsElseFourByThree) {

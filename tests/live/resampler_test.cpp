@@ -44,6 +44,8 @@ std::vector<double> Channel(const std::vector<std::int16_t>& stereo, int channel
   return mono;
 }
 
+// In place, radix 2, with each stage's twiddles by recurrence: the measurements below transform
+// a minute of sound, where a sine and cosine per butterfly would take seconds.
 void Fft(std::vector<std::complex<double>>& a) {
   const std::size_t n = a.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {

@@ -82,13 +82,20 @@ TEST(SoundQueue, TheVolumeScalesWhatTheDeviceGets) {
   EXPECT_EQ(queue.underruns(), 0u);
 }
 
-TEST(SoundQueue, HoldingGivesSilenceAndStopsTheClockWhereItIs) {
-  constexpr int kRate = 1'000;
-  SoundQueue queue(10'000, kRate, 100);
-  const std::vector<std::int16_t> sound(2 * 1'000, 7);
-  queue.Push(sound.data(), 1'000);
-  std::vector<std::int16_t> out(2 * 200);
-  queue.Pull(out.data(), 200, 0);
+// A queue at 1,000 frames a second (a frame a millisecond) with 100 frames of latency, a second
+// of sound pushed and its first 200 frames pulled at wall time 0.
+class PlayingQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    queue.Push(sound.data(), 1'000);
+    queue.Pull(out.data(), 200, 0);
+  }
+  SoundQueue queue{10'000, 1'000, 100};
+  const std::vector<std::int16_t> sound = std::vector<std::int16_t>(2 * 1'000, 7);
+  std::vector<std::int16_t> out = std::vector<std::int16_t>(2 * 200);
+};
+
+TEST_F(PlayingQueue, HoldingGivesSilenceAndStopsTheClockWhereItIs) {
   EXPECT_EQ(queue.Heard(50 * platform::kMillisecond), 150 * platform::kMillisecond);
   queue.SetHolding(true, 50 * platform::kMillisecond);  // paused 50 ms after that pull
   for (int k = 1; k <= 5; ++k) {
@@ -104,13 +111,7 @@ TEST(SoundQueue, HoldingGivesSilenceAndStopsTheClockWhereItIs) {
   EXPECT_EQ(queue.Heard(kSecond + 100 * platform::kMillisecond), 400 * platform::kMillisecond);
 }
 
-TEST(SoundQueue, ARestartEmptiesItAndCountsFromTheNewOrigin) {
-  constexpr int kRate = 1'000;
-  SoundQueue queue(10'000, kRate, 100);
-  const std::vector<std::int16_t> sound(2 * 1'000, 7);
-  queue.Push(sound.data(), 1'000);
-  std::vector<std::int16_t> out(2 * 200);
-  queue.Pull(out.data(), 200, 0);
+TEST_F(PlayingQueue, ARestartEmptiesItAndCountsFromTheNewOrigin) {
   queue.Restart(23 * kSecond);
   EXPECT_EQ(queue.Buffered(), 0u);
   EXPECT_EQ(queue.Heard(kSecond), 23 * kSecond - 100 * platform::kMillisecond);
