@@ -18,7 +18,7 @@ constexpr int kNoteRows = 20;  // source rows the frontend's notes may cover
 // FNV-1a of the picture below the notes' rows, each pixel as red, green, blue.
 std::uint64_t LookOf(const std::vector<std::uint8_t>& rgb320x200) {
   const std::size_t skip = static_cast<std::size_t>(kNoteRows) * 320 * 3;
-  return platform::Fnv1a(rgb320x200.data() + skip, rgb320x200.size() - skip);
+  return test_support::Fnv1a(rgb320x200.data() + skip, rgb320x200.size() - skip);
 }
 
 }  // namespace
