@@ -127,6 +127,13 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel) {
   return Finish(std::move(out));
 }
 
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image, int zlibLevel) {
+  std::vector<std::uint8_t> out(kSignature, kSignature + 8);
+  PutChunk(out, "IHDR", Header(image.width, image.height, 6));
+  PutChunk(out, "IDAT", ImageData(image.pixels.data(), image.width * 4, image.height, zlibLevel));
+  return Finish(std::move(out));
+}
+
 namespace {
 
 // The chunks of a PNG file in order, each checked against its CRC, as the format requires:

@@ -24,9 +24,16 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;  // width × height × 3
 };
 
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width × height × 4: red, green, blue, opacity (straight)
+};
+
 // Encode to PNG bytes. zlibLevel: 0 (stored) to 9.
 std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel = 6);
 std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel = 6);
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image, int zlibLevel = 6);
 
 // What IHDR, the first chunk, says: enough to refuse a picture before decoding it.
 struct PngHeader {

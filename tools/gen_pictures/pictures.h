@@ -22,6 +22,14 @@ using Picture = std::vector<std::uint8_t>;  // kPixels indices, rows top to bott
 Picture MakePortrait();
 // The radiation trefoil: 0 for the symbol, 63 for the background.
 Picture MakeTrefoil();
+// The trefoil's shape: is the point (x, y), in units of the central disc's radius R from its
+// centre, y pointing down, inside the symbol? The disc, and three blades, each a 60° sector of
+// the ring from 1.5 R to 5 R, one pointing down.
+bool InTrefoil(double x, double y);
+// The stored picture's trefoil: its centre (pixel units) and R in rows and in columns.
+inline constexpr double kTrefoilCentreX = 160.0, kTrefoilCentreY = 100.0;
+inline constexpr double kTrefoilRadiusRows = 17.0;
+inline constexpr double kTrefoilRadiusColumns = kTrefoilRadiusRows * kPixelAspect;
 // The logo: an emblem and the group's name, 91 on 0.
 Picture MakeLogo();
 

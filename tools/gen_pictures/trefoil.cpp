@@ -9,16 +9,14 @@ namespace {
 
 constexpr std::uint8_t kSymbol = 0;
 constexpr std::uint8_t kBackground = 63;
-// Centre of the disc, in pixel units (the picture's middle), and R in rows. The lower blade then
+// The disc's centre is the picture's middle and R is 17 rows (pictures.h): the lower blade then
 // ends at row 185, clear of the band that the show later fills over rows 187 and below, and the
 // upper blades at row 27.
-constexpr double kCentreX = 160.0;
-constexpr double kCentreY = 100.0;
-constexpr double kRadiusRows = 17.0;
 constexpr int kSamples = 4;  // per axis; a pixel is symbol when most of its area is
 
-// Is the point (in units of R, y pointing down) inside the symbol?
-bool InSymbol(double x, double y) {
+}  // namespace
+
+bool InTrefoil(double x, double y) {
   const double r2 = x * x + y * y;
   if (r2 <= 1.0) return true;
   if (r2 < 1.5 * 1.5 || r2 > 5.0 * 5.0) return false;
@@ -33,14 +31,15 @@ bool InSymbol(double x, double y) {
   return false;
 }
 
+namespace {
+
 double Coverage(int px, int py) {
-  const double unitX = kRadiusRows * kPixelAspect;  // R in pixel columns
   int inside = 0;
   for (int sy = 0; sy < kSamples; ++sy) {
     for (int sx = 0; sx < kSamples; ++sx) {
-      const double x = px + (sx + 0.5) / kSamples - kCentreX;
-      const double y = py + (sy + 0.5) / kSamples - kCentreY;
-      if (InSymbol(x / unitX, y / kRadiusRows)) ++inside;
+      const double x = px + (sx + 0.5) / kSamples - kTrefoilCentreX;
+      const double y = py + (sy + 0.5) / kSamples - kTrefoilCentreY;
+      if (InTrefoil(x / kTrefoilRadiusColumns, y / kTrefoilRadiusRows)) ++inside;
     }
   }
   return static_cast<double>(inside) / (kSamples * kSamples);
