@@ -3,8 +3,8 @@
 // AppStream file pass their validators; the installed window names the installed capture tool.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -59,10 +59,14 @@ std::set<std::string> Expected() {
 std::set<std::string> OptionsOf(const std::string& program) {
   const std::string usage = Shell(Quote(program) + " --help").output;
   std::set<std::string> options;
-  const std::regex option("(^|[ ,(])--([a-z][a-z-]*)");
-  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    options.insert((*it)[2]);
+  for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    if (at > 0 && std::string(" ,(").find(usage[at - 1]) == std::string::npos) continue;
+    std::size_t end = at + 2;
+    while (end < usage.size() && (std::islower(static_cast<unsigned char>(usage[end])) ||
+                                  (end > at + 2 && usage[end] == '-'))) {
+      ++end;
+    }
+    if (end > at + 2) options.insert(usage.substr(at + 2, end - at - 2));
   }
   return options;
 }
