@@ -70,7 +70,7 @@ void LiveFrontend::BeginRun(platform::Machine& machine, int scene) {
   keys_ = KeyHold();
   clock_->Restart(0);
   if (audio_ != nullptr && clock_ == audio_) {
-    resampler_ = std::make_unique<SoundResampler>(audio_->rate());
+    resampler_ = std::make_unique<SincResampler>(audio_->rate());
   }
 }
 
@@ -174,7 +174,7 @@ void LiveFrontend::Arrive(const platform::MachineEvent& event) {
   reached_ = origin_;
   clock_->Restart(origin_);
   if (resampler_ != nullptr) {
-    resampler_ = std::make_unique<SoundResampler>(audio_->rate(), origin_);
+    resampler_ = std::make_unique<SincResampler>(audio_->rate(), origin_);
     for (const Block& block : history_) {
       PushSound({block.samples.data(), block.samples.size() / 2, block.rate, block.start});
     }

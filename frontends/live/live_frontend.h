@@ -29,7 +29,7 @@
 #include "frontends/live/keys.h"
 #include "frontends/live/pacing.h"
 #include "frontends/live/picture.h"
-#include "frontends/live/resampler.h"
+#include "frontends/live/sinc_resampler.h"
 #include "frontends/live/screen.h"
 
 namespace tools {
@@ -110,7 +110,7 @@ class LiveFrontend final : public platform::Frontend {
   platform::Time origin_ = 0;  // emulated time of the run's first sound and picture
   platform::Time reached_ = 0;  // the machine's time at the last call, while live
   platform::Time played_ = 0;   // emulated time played by the runs before this one
-  std::unique_ptr<SoundResampler> resampler_;
+  std::unique_ptr<SincResampler> resampler_;
   std::vector<std::int16_t> resampled_;
   std::deque<Block> history_;
   FramePacer pacer_;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "tools/common/frame_image.h"
+#include "tools/common/frame_png.h"
 #include "tools/common/output_file.h"
 
 namespace tools {

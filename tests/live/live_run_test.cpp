@@ -17,7 +17,7 @@
 
 #include "frontends/live/pacing.h"
 #include "frontends/live/picture.h"
-#include "frontends/live/resampler.h"
+#include "frontends/live/sinc_resampler.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "show/program.h"
@@ -268,7 +268,7 @@ TEST(LiveRun, TheDeviceGetsTheCardsSoundResampledAtTheVolumeAsked) {
   machine.ScheduleKey(esc, platform::kScancodeEscape);
   machine.ScheduleKey(esc + 100 * platform::kMillisecond, platform::kScancodeEscape | 0x80);
   ASSERT_EQ(machine.Run(show::RunIntro), 0);
-  SoundResampler resampler(rate, ShowTime(firstFrame));
+  SincResampler resampler(rate, ShowTime(firstFrame));
   std::vector<std::int16_t> expected, card;
   for (const auto& block : recorder.blocks) {
     const platform::AudioBlock view{block.samples.data(), block.samples.size() / 2, block.rate,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/shell.h"
-#include "tools/common/frame_image.h"
+#include "tools/common/frame_png.h"
 
 namespace tools {
 namespace {

@@ -82,10 +82,6 @@ IndexedImage FrameImage(const platform::ScannedFrame& frame) {
   return frame.mode == platform::kGraphicsMode ? GraphicsFrameImage(frame) : TextFrameImage(frame);
 }
 
-std::vector<std::uint8_t> FramePng(const platform::ScannedFrame& frame) {
-  return EncodePng(FrameImage(frame), 1);
-}
-
 const char* Cp437ToUtf8(std::uint8_t c) { return kCp437[c]; }
 
 std::string TextFrameUtf8(const platform::ScannedFrame& frame) {

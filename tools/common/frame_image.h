@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/frontend.h"
 #include "tools/common/png.h"
@@ -31,9 +30,6 @@ IndexedImage GraphicsFrameImage(const platform::ScannedFrame& frame);
 IndexedImage TextFrameImage(const platform::ScannedFrame& frame);
 // The frame as an indexed picture of its own mode.
 IndexedImage FrameImage(const platform::ScannedFrame& frame);
-// That picture as the PNG file the frontends write for a frame (the capture's frames, the
-// window's screenshots): zlib level 1, fast and the same bytes everywhere.
-std::vector<std::uint8_t> FramePng(const platform::ScannedFrame& frame);
 
 // 25 lines of 80 characters, code page 437 as UTF-8, character 00h as a space.
 std::string TextFrameUtf8(const platform::ScannedFrame& frame);

@@ -25,12 +25,12 @@ struct SRC_STATE_tag;
 
 namespace tools {
 
-class SoundResampler {
+class SincResampler {
  public:
-  explicit SoundResampler(int outputRate, platform::Time origin = 0);
-  ~SoundResampler();
-  SoundResampler(const SoundResampler&) = delete;
-  SoundResampler& operator=(const SoundResampler&) = delete;
+  explicit SincResampler(int outputRate, platform::Time origin = 0);
+  ~SincResampler();
+  SincResampler(const SincResampler&) = delete;
+  SincResampler& operator=(const SincResampler&) = delete;
 
   // Appends every output frame (interleaved stereo) that the input so far determines.
   void Add(const platform::AudioBlock& block, std::vector<std::int16_t>& out);

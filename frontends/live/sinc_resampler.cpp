@@ -1,4 +1,4 @@
-#include "frontends/live/resampler.h"
+#include "frontends/live/sinc_resampler.h"
 
 #include <samplerate.h>
 
@@ -17,14 +17,14 @@ std::int16_t ToSample(float value) {
 
 }  // namespace
 
-SoundResampler::SoundResampler(int outputRate, platform::Time origin)
+SincResampler::SincResampler(int outputRate, platform::Time origin)
     : outputRate_(outputRate), origin_(origin) {}
 
-SoundResampler::~SoundResampler() {
+SincResampler::~SincResampler() {
   if (converter_ != nullptr) src_delete(converter_);
 }
 
-std::uint64_t SoundResampler::FramesBefore(platform::Time t) const {
+std::uint64_t SincResampler::FramesBefore(platform::Time t) const {
   if (t <= origin_) return 0;
   const platform::Wide scaled = static_cast<platform::Wide>(t - origin_) * outputRate_;
   return static_cast<std::uint64_t>((scaled + platform::kSecond - 1) / platform::kSecond);
@@ -32,7 +32,7 @@ std::uint64_t SoundResampler::FramesBefore(platform::Time t) const {
 
 // Flushes the converter and holds the frame count to the mapping at `end`: silence up to it,
 // or the converter's last frame or two past it taken back.
-void SoundResampler::EndRun(platform::Time end, std::vector<std::int16_t>& out) {
+void SincResampler::EndRun(platform::Time end, std::vector<std::int16_t>& out) {
   const std::size_t before = out.size();
   if (converter_ != nullptr) {
     Convert(nullptr, 0, true, out);
@@ -51,7 +51,7 @@ void SoundResampler::EndRun(platform::Time end, std::vector<std::int16_t>& out) 
   }
 }
 
-void SoundResampler::BeginRun(double rate, platform::Time start, std::vector<std::int16_t>& out) {
+void SincResampler::BeginRun(double rate, platform::Time start, std::vector<std::int16_t>& out) {
   EndRun(start, out);
   runRate_ = rate;
   if (rate == outputRate_) return;
@@ -62,7 +62,7 @@ void SoundResampler::BeginRun(double rate, platform::Time start, std::vector<std
   }
 }
 
-void SoundResampler::Convert(const float* input, std::size_t frames, bool last,
+void SincResampler::Convert(const float* input, std::size_t frames, bool last,
                              std::vector<std::int16_t>& out) {
   const double ratio = outputRate_ / runRate_;
   output_.resize(2 * (static_cast<std::size_t>(static_cast<double>(frames) * ratio) + 256));
@@ -85,7 +85,7 @@ void SoundResampler::Convert(const float* input, std::size_t frames, bool last,
   }
 }
 
-void SoundResampler::Add(const platform::AudioBlock& block, std::vector<std::int16_t>& out) {
+void SincResampler::Add(const platform::AudioBlock& block, std::vector<std::int16_t>& out) {
   if (block.frames == 0 || block.frameRate <= 0) return;
   std::size_t first = 0;  // the first frame at or after the origin
   if (block.start < origin_) {
@@ -109,7 +109,7 @@ void SoundResampler::Add(const platform::AudioBlock& block, std::vector<std::int
   Convert(input_.data(), frames, false, out);
 }
 
-void SoundResampler::Finish(platform::Time end, std::vector<std::int16_t>& out) {
+void SincResampler::Finish(platform::Time end, std::vector<std::int16_t>& out) {
   EndRun(end, out);
   runRate_ = 0;
 }

@@ -1,6 +1,6 @@
 // The card's sound at the device's rate: the time mapping over rate changes and origins, and
 // the filter's quality measured on a test signal and on the show.
-#include "frontends/live/resampler.h"
+#include "frontends/live/sinc_resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "platform/machine.h"
 #include "show/program.h"
+#include "tests/live/feed_blocks.h"
 
 namespace tools {
 namespace {
@@ -22,21 +23,6 @@ using platform::kSecond;
 constexpr double kCardRate = 30'870;  // 617,400 voice slots a second over 20 voices
 constexpr double kCardNyquist = kCardRate / 2;
 constexpr int kDeviceRate = 48'000;
-
-// Feeds `in` (interleaved stereo) in blocks of `blockFrames`, starting at `start`.
-std::vector<std::int16_t> Resample(SoundResampler& resampler, const std::vector<std::int16_t>& in,
-                                   double rate, platform::Time start, std::size_t blockFrames,
-                                   std::vector<std::int16_t> out = {}) {
-  for (std::size_t first = 0; first < in.size() / 2; first += blockFrames) {
-    AudioBlock block;
-    block.samples = in.data() + 2 * first;
-    block.frames = std::min(blockFrames, in.size() / 2 - first);
-    block.frameRate = rate;
-    block.start = start + static_cast<platform::Time>(std::llround(first * 1e9 / rate));
-    resampler.Add(block, out);
-  }
-  return out;
-}
 
 std::vector<double> Channel(const std::vector<std::int16_t>& stereo, int channel) {
   std::vector<double> mono(stereo.size() / 2);
@@ -139,7 +125,7 @@ Quality Measure(const std::vector<double>& card, const std::vector<double>& devi
   return quality;
 }
 
-TEST(SoundResampler, OnATestSignalImagesLieMoreThan70DbDownAndTheBandIsFlat) {
+TEST(SincResampler, OnATestSignalImagesLieMoreThan70DbDownAndTheBandIsFlat) {
   // White noise at the card's rate, loud (-14 dBFS RMS) and the same on both channels but
   // for the sign, fed in the card's block sizes.
   std::mt19937 random(12);
@@ -150,7 +136,7 @@ TEST(SoundResampler, OnATestSignalImagesLieMoreThan70DbDownAndTheBandIsFlat) {
     in.push_back(v);
     in.push_back(static_cast<std::int16_t>(-v));
   }
-  SoundResampler resampler(kDeviceRate);
+  SincResampler resampler(kDeviceRate);
   const auto out = Resample(resampler, in, kCardRate, 0, 617);
   const Quality quality = Measure(Channel(in, 0), Channel(out, 0));
   EXPECT_LT(quality.imagesDb, -70.0);
@@ -162,7 +148,7 @@ TEST(SoundResampler, OnATestSignalImagesLieMoreThan70DbDownAndTheBandIsFlat) {
   }
 }
 
-TEST(SoundResampler, OnTheShowImagesLieMoreThan70DbDownAndTheBandIsFlat) {
+TEST(SincResampler, OnTheShowImagesLieMoreThan70DbDownAndTheBandIsFlat) {
   // The first 60 s of the show as the machine hands the sound out (the card at 30,870 Hz from
   // the mode switch on), through the resampler to 48 kHz.
   struct Recorder final : platform::Frontend {
@@ -175,7 +161,7 @@ TEST(SoundResampler, OnTheShowImagesLieMoreThan70DbDownAndTheBandIsFlat) {
       if (card.empty()) cardStart = block.start;
       card.insert(card.end(), block.samples, block.samples + 2 * block.frames);
     }
-    SoundResampler resampler{kDeviceRate};
+    SincResampler resampler{kDeviceRate};
     std::vector<std::int16_t> card, device;
     platform::Time cardStart = 0;
   } recorder;
@@ -195,20 +181,20 @@ TEST(SoundResampler, OnTheShowImagesLieMoreThan70DbDownAndTheBandIsFlat) {
   RecordProperty("flatness_db", std::to_string(quality.flatnessDb));
 }
 
-TEST(SoundResampler, AtTheDevicesOwnRateEverySamplePassesThrough) {
+TEST(SincResampler, AtTheDevicesOwnRateEverySamplePassesThrough) {
   std::vector<std::int16_t> in;
   for (int i = 0; i < 5000; ++i) {
     in.push_back(static_cast<std::int16_t>(i * 37 % 60001 - 30000));
     in.push_back(static_cast<std::int16_t>(-i * 11 % 20000));
   }
-  SoundResampler resampler(30'870);
+  SincResampler resampler(30'870);
   EXPECT_EQ(Resample(resampler, in, 30'870, 0, 617), in);
 }
 
 // The card powers up at 44,100 Hz and changes rate when the program sets its voices: the new
 // run starts at its block's time, and output frame n stays the sound of time n / rate.
-TEST(SoundResampler, ARateChangeStartsAtItsBlockTimeWithoutDrift) {
-  SoundResampler resampler(kDeviceRate);
+TEST(SincResampler, ARateChangeStartsAtItsBlockTimeWithoutDrift) {
+  SincResampler resampler(kDeviceRate);
   const std::vector<std::int16_t> silence(2 * 44'100, 0);  // one second
   auto out = Resample(resampler, silence, 44'100, 0, 1'000);
   std::vector<std::int16_t> step(2 * 30'870 * 10, 0);  // ten seconds at the new rate ...
@@ -224,8 +210,8 @@ TEST(SoundResampler, ARateChangeStartsAtItsBlockTimeWithoutDrift) {
   EXPECT_EQ(out.size(), 2u * 11 * kDeviceRate);
 }
 
-TEST(SoundResampler, TimeBeforeTheFirstBlockIsSilence) {
-  SoundResampler resampler(kDeviceRate);
+TEST(SincResampler, TimeBeforeTheFirstBlockIsSilence) {
+  SincResampler resampler(kDeviceRate);
   const std::vector<std::int16_t> loud(2 * 4'410, 1'000);
   const auto out = Resample(resampler, loud, 44'100, kSecond / 2, 441);
   ASSERT_GT(out.size() / 2, 24'100u);
@@ -235,8 +221,8 @@ TEST(SoundResampler, TimeBeforeTheFirstBlockIsSilence) {
 
 // Going to a moment of the show: sound before the origin is left out, and output frame 0 is
 // the sound of the origin.
-TEST(SoundResampler, SoundBeforeTheOriginIsLeftOut) {
-  SoundResampler resampler(kDeviceRate, 2 * kSecond);
+TEST(SincResampler, SoundBeforeTheOriginIsLeftOut) {
+  SincResampler resampler(kDeviceRate, 2 * kSecond);
   std::vector<std::int16_t> step(2 * 30'870 * 4, 0);  // four seconds, loud from 2.5 s
   for (std::size_t i = 2 * 30'870 * 5 / 2; i < step.size(); ++i) step[i] = 10'000;
   const auto out = Resample(resampler, step, 30'870, 0, 617);
