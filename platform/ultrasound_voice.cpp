@@ -1,6 +1,8 @@
 #include "platform/ultrasound_voice.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace platform {
 
@@ -44,6 +46,19 @@ int Byte(const std::uint8_t* memory, std::uint32_t index) {
   return static_cast<std::int8_t>(memory[index & kSynthMemoryMask]) * 256;
 }
 
+// The sample at `position`, linearly interpolated with the next one by the top 8 bits of the
+// fraction. s0 × (256 − f) + s1 × f is written as s0 × 256 + (s1 − s0) × f: the same integer.
+template <bool kSixteenBit>
+int Interpolated(const std::uint8_t* memory, std::int32_t position) {
+  const auto index = static_cast<std::uint32_t>(position) >> kFractionBits;
+  const int f = (position & 0x1FF) >> 1;
+  const int s0 = kSixteenBit ? Word(memory, index) : Byte(memory, index);
+  const int s1 = kSixteenBit ? Word(memory, index + 1) : Byte(memory, index + 1);
+  return (s0 * 256 + (s1 - s0) * f) >> 8;
+}
+
+std::int32_t Apply(int s, SideGain gain) { return (s * gain.mult) >> gain.shift; }
+
 std::int16_t Saturate(std::int32_t sum) {
   return static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
 }
@@ -51,18 +66,8 @@ std::int16_t Saturate(std::int32_t sum) {
 }  // namespace
 
 int Voice::Sample(const std::uint8_t* memory) const {
-  const auto index = static_cast<std::uint32_t>(position) >> kFractionBits;
-  const int f = (position & 0x1FF) >> 1;
-  int s0 = 0;
-  int s1 = 0;
-  if (control & VoiceControl::kSixteenBit) {
-    s0 = Word(memory, index);
-    s1 = Word(memory, index + 1);
-  } else {
-    s0 = Byte(memory, index);
-    s1 = Byte(memory, index + 1);
-  }
-  return (s0 * (256 - f) + s1 * f) >> 8;
+  return (control & VoiceControl::kSixteenBit) ? Interpolated<true>(memory, position)
+                                               : Interpolated<false>(memory, position);
 }
 
 void Voice::StepWave() {
@@ -127,22 +132,128 @@ void Voice::ReachLimit() {
   }
 }
 
+namespace {
+
+constexpr int kUnbounded = std::numeric_limits<int>::max();
+constexpr int kChunkFrames = 512;  // frames summed in one pass over the voices
+
+// How many frames from now the wave steps without meeting a bound: in each of them the position
+// only moves by its step, so a run of them needs no test and no 29-bit wrap.
+int FramesInsideBounds(const Voice& voice) {
+  if (voice.control & VoiceControl::kHalted) return kUnbounded;
+  const std::int32_t step = voice.frequency >> 1;
+  const std::int32_t room = (voice.control & VoiceControl::kDecreasing)
+                                ? voice.position - voice.loopStart
+                                : voice.loopEnd - voice.position;
+  if (room < 0) return 0;
+  if (step == 0) return kUnbounded;
+  return static_cast<int>(std::min<std::int32_t>(room / step, kUnbounded));
+}
+
+// Frames until the ramp's next applied step, that frame included.
+int FramesToRampStep(const Voice& voice) {
+  if (voice.rampControl & RampControl::kHalted) return kUnbounded;
+  const int cadence = 1 << (3 * (voice.rampRate >> RampRate::kCadenceShift));
+  return std::max(1, cadence - voice.rampCounter);
+}
+
+// `frames` frames in which no bound is met and the gain holds: the tight loop of the mixer.
+template <bool kSixteenBit>
+void RenderRun(const std::uint8_t* memory, std::int32_t position, std::int32_t delta,
+               SideGain leftGain, SideGain rightGain, std::int32_t* left, std::int32_t* right,
+               int frames) {
+  for (int frame = 0; frame < frames; ++frame) {
+    const int s = Interpolated<kSixteenBit>(memory, position);
+    left[frame] += Apply(s, leftGain);
+    right[frame] += Apply(s, rightGain);
+    position += delta;
+  }
+}
+
+void RenderRun(Voice& voice, const std::uint8_t* memory, std::int32_t* left, std::int32_t* right,
+               int frames) {
+  std::int32_t delta = 0;
+  if (!(voice.control & VoiceControl::kHalted)) {
+    delta = voice.frequency >> 1;
+    if (voice.control & VoiceControl::kDecreasing) delta = -delta;
+  }
+  if (voice.control & VoiceControl::kSixteenBit) {
+    RenderRun<true>(memory, voice.position, delta, voice.left, voice.right, left, right, frames);
+  } else {
+    RenderRun<false>(memory, voice.position, delta, voice.left, voice.right, left, right, frames);
+  }
+  voice.position += delta * frames;
+}
+
+// One frame by the rule itself: output, wave step (where it meets a bound), ramp step.
+void RenderFrame(Voice& voice, const std::uint8_t* memory, std::int32_t* left,
+                 std::int32_t* right) {
+  const int s = voice.Sample(memory);
+  *left += Apply(s, voice.left);
+  *right += Apply(s, voice.right);
+  voice.StepWave();
+  voice.StepRamp();
+}
+
+// Adds one playing voice's output over `frames` frames to the sums. The block splits where
+// something happens: a ramp step changes the gain after its frame, a bound is met in the step
+// of its frame (that frame goes by the rule itself); between them the tight loop runs.
+void RenderVoice(Voice& voice, const std::uint8_t* memory, std::int32_t* left,
+                 std::int32_t* right, int frames) {
+  int insideBounds = FramesInsideBounds(voice);
+  for (int done = 0; done < frames;) {
+    const int toRampStep = FramesToRampStep(voice);
+    const int run = std::min({frames - done, toRampStep, insideBounds});
+    if (run == 0) {
+      RenderFrame(voice, memory, left + done, right + done);
+      ++done;
+      insideBounds = FramesInsideBounds(voice);
+      continue;
+    }
+    RenderRun(voice, memory, left + done, right + done, run);
+    done += run;
+    if (insideBounds != kUnbounded) insideBounds -= run;
+    if (toRampStep == kUnbounded) continue;
+    voice.rampCounter += run - 1;  // the run's frames counted, the last one by the step itself
+    if (run == toRampStep) {
+      voice.StepRamp();
+    } else {
+      ++voice.rampCounter;
+    }
+  }
+}
+
+bool Frozen(const Voice& voice) {
+  return (voice.control & VoiceControl::kHalted) && (voice.rampControl & RampControl::kHalted);
+}
+
+void MixChunk(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
+              bool audible) {
+  std::array<std::int32_t, kChunkFrames> left{};
+  std::array<std::int32_t, kChunkFrames> right{};
+  std::int32_t frozenLeft = 0;  // the voices that neither move nor ramp give a constant
+  std::int32_t frozenRight = 0;
+  for (Voice& voice : voices) {
+    if (Frozen(voice)) {
+      const int s = voice.Sample(memory);
+      frozenLeft += Apply(s, voice.left);
+      frozenRight += Apply(s, voice.right);
+    } else {
+      RenderVoice(voice, memory, left.data(), right.data(), frames);
+    }
+  }
+  for (int frame = 0; frame < frames; ++frame) {
+    out[2 * frame] = audible ? Saturate(left[frame] + frozenLeft) : 0;
+    out[2 * frame + 1] = audible ? Saturate(right[frame] + frozenRight) : 0;
+  }
+}
+
+}  // namespace
+
 void MixFrames(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
                bool audible) {
-  for (int frame = 0; frame < frames; ++frame) {
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    for (Voice& voice : voices) {
-      if (audible) {
-        const int s = voice.Sample(memory);
-        left += (s * voice.left.mult) >> voice.left.shift;
-        right += (s * voice.right.mult) >> voice.right.shift;
-      }
-      voice.StepWave();
-      voice.StepRamp();
-    }
-    out[2 * frame] = Saturate(left);
-    out[2 * frame + 1] = Saturate(right);
+  for (int done = 0; done < frames; done += kChunkFrames) {
+    MixChunk(voices, memory, out + 2 * done, std::min(kChunkFrames, frames - done), audible);
   }
 }
 

@@ -1,0 +1,112 @@
+// The card's mixer against the chip's rule taken one frame at a time: random voices (every
+// control and ramp mode, bounds crossed once or many times a block, stopped voices, positions
+// past their bounds), random blocks, the same frames and the same voice state afterwards.
+#include "platform/ultrasound_voice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The rule as written: every voice, every frame, output then wave step then ramp step.
+void MixFrameByFrame(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out,
+                     int frames, bool audible) {
+  for (int frame = 0; frame < frames; ++frame) {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    for (Voice& voice : voices) {
+      if (audible) {
+        const int s = voice.Sample(memory);
+        left += (s * voice.left.mult) >> voice.left.shift;
+        right += (s * voice.right.mult) >> voice.right.shift;
+      }
+      voice.StepWave();
+      voice.StepRamp();
+    }
+    out[2 * frame] = static_cast<std::int16_t>(std::clamp(left, -32768, 32767));
+    out[2 * frame + 1] = static_cast<std::int16_t>(std::clamp(right, -32768, 32767));
+  }
+}
+
+class RandomVoices {
+ public:
+  explicit RandomVoices(unsigned seed) : rng_(seed), memory_(kSynthMemoryMask + 1) {
+    for (auto& byte : memory_) byte = static_cast<std::uint8_t>(rng_());
+  }
+
+  Voice Next() {
+    Voice v;
+    const std::uint8_t flags = Pick(0, 255);
+    v.control = flags & static_cast<std::uint8_t>(~VoiceControl::kIrqPending);
+    if (Pick(0, 3) != 0) v.control &= static_cast<std::uint8_t>(~VoiceControl::kHalted);
+    // Mostly ordinary loops of a few to many samples; sometimes tiny ones, so that a fast voice
+    // wraps more than once a frame, and sometimes bounds near the top of memory.
+    const std::int32_t length = Pick(0, 4) == 0 ? Pick(0, 2048) : Pick(2048, 4'000'000);
+    const std::int32_t base = Pick(0, 7) == 0 ? kPositionMask - length - Pick(0, 4096)
+                                              : Pick(0, kPositionMask / 2);
+    v.loopStart = std::max(0, base) & kBoundMask;
+    v.loopEnd = std::min(v.loopStart + length, kPositionMask) & kBoundMask;
+    // Near a bound, inside, or past one.
+    const std::int32_t near = Pick(0, 1) ? v.loopStart : v.loopEnd;
+    v.position = std::clamp(near + Pick(-40'000, 40'000), 0, kPositionMask);
+    if (Pick(0, 3) == 0) v.position = Pick(0, kPositionMask);
+    v.frequency = static_cast<std::uint16_t>(Pick(0, 5) == 0 ? Pick(0, 0xFFFF) : Pick(0, 2048)) &
+                  0xFFFE;
+    v.rampRate = Pick(0, 255);
+    v.rampStart = Pick(0, 255);
+    v.rampEnd = Pick(0, 255);
+    v.rampControl = Pick(0, 255) & static_cast<std::uint8_t>(~RampControl::kIrqPending);
+    if (Pick(0, 2) == 0) v.rampControl |= RampControl::kHalted;
+    v.pan = Pick(0, 15);
+    v.SetVolume(Pick(0, 4095));
+    return v;
+  }
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  const std::uint8_t* Memory() const { return memory_.data(); }
+
+ private:
+  std::mt19937 rng_;
+  std::vector<std::uint8_t> memory_;
+};
+
+void ExpectSameVoice(const Voice& a, const Voice& b, int trial, int voice) {
+  SCOPED_TRACE(testing::Message() << "trial " << trial << ", voice " << voice);
+  EXPECT_EQ(a.control, b.control);
+  EXPECT_EQ(a.position, b.position);
+  EXPECT_EQ(a.volume, b.volume);
+  EXPECT_EQ(a.rampControl, b.rampControl);
+  EXPECT_EQ(a.rampCounter, b.rampCounter);
+  EXPECT_EQ(a.left.mult, b.left.mult);
+  EXPECT_EQ(a.left.shift, b.left.shift);
+  EXPECT_EQ(a.right.mult, b.right.mult);
+  EXPECT_EQ(a.right.shift, b.right.shift);
+}
+
+TEST(UltraSoundMixer, RendersWhatTheRuleGivesFrameByFrame) {
+  RandomVoices random(12);
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<Voice> voices(static_cast<std::size_t>(random.Pick(1, kVoiceCount)));
+    for (Voice& v : voices) v = random.Next();
+    std::vector<Voice> expectedVoices = voices;
+    // Blocks as the card renders them: a few frames between two writes, up to a long stretch.
+    const int frames = random.Pick(0, 3) == 0 ? random.Pick(1, 5000) : random.Pick(1, 64);
+    const bool audible = random.Pick(0, 7) != 0;
+    std::vector<std::int16_t> got(2 * static_cast<std::size_t>(frames));
+    std::vector<std::int16_t> expected(got.size());
+    MixFrames(voices, random.Memory(), got.data(), frames, audible);
+    MixFrameByFrame(expectedVoices, random.Memory(), expected.data(), frames, audible);
+    ASSERT_EQ(got, expected) << "trial " << trial;
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+      ExpectSameVoice(voices[i], expectedVoices[i], trial, static_cast<int>(i));
+    }
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace platform
