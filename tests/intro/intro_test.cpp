@@ -12,6 +12,7 @@
 #include "platform/vga.h"
 #include "show/program.h"
 #include "tests/support/null_frontend.h"
+#include "tests/support/show_fingerprint.h"
 
 namespace show {
 namespace {
@@ -35,8 +36,35 @@ std::string Cells(std::span<const std::uint8_t> text, int row, int column, int l
   return s;
 }
 
+// Hands everything to the null frontend and to the digest.
+class Tee final : public platform::Frontend {
+ public:
+  Tee(platform::Frontend& a, platform::Frontend& b) : a_(a), b_(b) {}
+  void Frame(const platform::ScannedFrame& frame) override {
+    a_.Frame(frame);
+    b_.Frame(frame);
+  }
+  void Event(const MachineEvent& event) override {
+    a_.Event(event);
+    b_.Event(event);
+  }
+  void Console(std::string_view text) override {
+    a_.Console(text);
+    b_.Console(text);
+  }
+  void Audio(const platform::AudioBlock& block) override {
+    a_.Audio(block);
+    b_.Audio(block);
+  }
+
+ private:
+  platform::Frontend& a_;
+  platform::Frontend& b_;
+};
+
 struct IntroRun {
   test_support::NullFrontend frontend;
+  test_support::FingerprintFrontend digest{false};
   int returnCode = -2;
   Time end = 0;
   // The last text frame before the graphics mode and the last one after it.
@@ -54,7 +82,8 @@ struct IntroRun {
       page.assign(frame.text.begin(), frame.text.end());
     };
     platform::Machine pc(platform::MachineConfig{memory});
-    pc.SetFrontend(&frontend);
+    Tee tee(frontend, digest);
+    pc.SetFrontend(&tee);
     for (const auto& [t, code] : keys) pc.ScheduleKey(t, code);
     returnCode = pc.Run(RunIntro);
     end = pc.Now();
@@ -255,11 +284,10 @@ TEST(Intro, AStoppedRunLeavesNoVectorIntoTheEndedProgram) {
 namespace show {
 namespace {
 
-// Every scanned frame (pixels or cells, and the DAC) and every sound sample of the whole run,
-// folded into one number. The show is exact to the byte: any change to what it shows or plays
-// changes this. When a change is meant (new assets, a deliberate fix), put the new value here.
-constexpr std::uint64_t kShowFingerprint = 0xa34e1b48f6081662;
-
+// Every scanned frame and every sound sample of the whole run, folded two ways: the recorded
+// fingerprint and the fast digest that the benchmarks and the build matrix check (both recorded
+// in tests/support/show_fingerprint.h). The show is exact to the byte: any change to what it
+// shows or plays changes them.
 std::uint64_t Fingerprint(const IntroRun& run) {
   std::uint64_t fingerprint = run.frontend.audioHash;
   for (const auto& frame : run.frontend.frames)
@@ -269,9 +297,12 @@ std::uint64_t Fingerprint(const IntroRun& run) {
 
 TEST(Intro, TheWholeRunIsTheOneRecorded) {
   const IntroRun& run = FullShow();
-  EXPECT_EQ(run.frontend.frames.size(), 10994u);
-  EXPECT_EQ(run.frontend.audioFrames, 4946720u);  // 44,100 Hz until the player sets 20 voices
-  EXPECT_EQ(Fingerprint(run), kShowFingerprint) << std::hex << "0x" << Fingerprint(run);
+  EXPECT_EQ(run.frontend.frames.size(), test_support::kShowFrames);
+  EXPECT_EQ(run.frontend.audioFrames, test_support::kShowAudioFrames);
+  EXPECT_EQ(Fingerprint(run), test_support::kShowFingerprint)
+      << std::hex << "0x" << Fingerprint(run);
+  EXPECT_EQ(run.digest.DigestValue(), test_support::kShowDigest)
+      << std::hex << "0x" << run.digest.DigestValue();
 }
 
 // The effects' other pixel paths (the run above takes the best this processor has) render the
@@ -286,7 +317,8 @@ TEST_P(IntroOnPixelPath, TheWholeRunIsTheOneRecorded) {
   effects::UsePixelPath(path);
   const IntroRun run;
   effects::UsePixelPath(saved);
-  EXPECT_EQ(Fingerprint(run), kShowFingerprint) << std::hex << "0x" << Fingerprint(run);
+  EXPECT_EQ(Fingerprint(run), test_support::kShowFingerprint)
+      << std::hex << "0x" << Fingerprint(run);
 }
 
 std::string PathName(const testing::TestParamInfo<effects::PixelPath>& param) {
