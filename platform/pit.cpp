@@ -4,11 +4,6 @@ namespace platform {
 
 void Pit::AttachTo(PortBus& bus) { bus.Attach(0x40, 0x43, this); }
 
-Time Pit::NextFire() const {
-  if (!counting_) return kNever;
-  return EventTime(epoch_, period_, divisor_, kInputHz);
-}
-
 std::uint16_t Pit::CurrentCount() const {
   if (!counting_) return static_cast<std::uint16_t>(divisor_);
   const Wide elapsed = static_cast<Wide>(clock_.Now() - epoch_) * kInputHz / kSecond;
@@ -60,7 +55,7 @@ void Pit::Out8(std::uint16_t port, std::uint8_t value) {
   }
   divisor_ = divisor == 0 ? 65536u : divisor;
   epoch_ = clock_.Now();
-  period_ = 1;
+  fires_ = PeriodicEvents(epoch_, divisor_, kInputHz, 1);
   counting_ = true;
 }
 

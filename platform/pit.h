@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/periodic_events.h"
 #include "platform/port_bus.h"
 
 namespace platform {
@@ -36,9 +37,9 @@ class Pit final : public PortDevice {
   void AttachTo(PortBus& bus);
 
   // The time of the next IRQ 0, or kNever while the counter is stopped.
-  Time NextFire() const;
+  Time NextFire() const { return counting_ ? fires_.At() : kNever; }
   // The interrupt at NextFire() has been raised; move on to the next period.
-  void Fired() { ++period_; }
+  void Fired() { fires_.Next(); }
   // The divisor in force, 1 to 65,536.
   std::uint32_t Divisor() const { return divisor_; }
 
@@ -50,8 +51,8 @@ class Pit final : public PortDevice {
 
   const Clock& clock_;
   std::uint32_t divisor_ = 65536;
-  Time epoch_ = 0;           // when the divisor was loaded
-  std::int64_t period_ = 1;  // index of the next period end
+  Time epoch_ = 0;  // when the divisor was loaded
+  PeriodicEvents fires_{0, 65536, kInputHz, 1};  // the next period end
   bool counting_ = true;
   int access_ = 3;           // 1 low byte, 2 high byte, 3 low then high
   bool expectHigh_ = false;  // access 3: the next byte written is the high byte

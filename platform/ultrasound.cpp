@@ -67,6 +67,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/periodic_events.h"
 #include "platform/ultrasound_voice.h"
 
 namespace platform {
@@ -182,9 +183,6 @@ struct UltraSound::Impl {
   void CatchUp();
   void Render(std::int16_t* out, int frames);
   void HandOver();
-  Time FrameTime(std::int64_t k) const {
-    return EventTime(epoch, k, activeVoices, kVoiceSlotsPerSecond);
-  }
   double Rate() const { return static_cast<double>(kVoiceSlotsPerSecond) / activeVoices; }
 
   const Clock& clock;
@@ -200,12 +198,12 @@ struct UltraSound::Impl {
   std::uint8_t dataLow = 0;                 // latched by a byte write to +104h
   std::array<std::uint16_t, 16> globals{};  // 40h..4Fh as written
 
-  Time epoch = 0;                     // time of frame 0 at the present rate
-  std::int64_t nextFrame = 0;         // index of the first frame not yet rendered
-  Time nextFrameTime = 0;             // its time
+  // The first frame not yet rendered, on the frame clock of the present rate (frame 0 at the
+  // last change of rate).
+  PeriodicEvents nextFrame{0, kMinActiveVoices, kVoiceSlotsPerSecond};
   std::vector<std::int16_t> pending;  // rendered frames not yet handed over, left then right
   int pendingFrames = 0;
-  std::int64_t pendingFirst = 0;  // index of the first pending frame
+  Time pendingStart = 0;  // time of the first pending frame
 };
 
 // ---- Ports and registers ------------------------------------------------------------------
@@ -287,10 +285,8 @@ void UltraSound::Impl::SetActiveVoices(std::uint8_t value) {
   if (n == activeVoices) return;
   HandOver();
   activeVoices = n;
-  epoch = clock.Now();
-  nextFrame = 0;
-  nextFrameTime = epoch;
-  pendingFirst = 0;
+  nextFrame = PeriodicEvents(clock.Now(), activeVoices, kVoiceSlotsPerSecond);
+  pendingStart = nextFrame.At();
 }
 
 // Address bits 19..0; the chip does not decode bits 23..20 of register 44h.
@@ -305,17 +301,20 @@ std::uint32_t UltraSound::Impl::MemoryAddress() const {
 // Renders every frame whose time is before now.
 void UltraSound::Impl::CatchUp() {
   const Time now = clock.Now();
-  if (nextFrameTime >= now) return;
-  const std::int64_t until = FirstEventAtOrAfter(epoch, now, activeVoices, kVoiceSlotsPerSecond);
-  while (nextFrame < until) {
+  if (nextFrame.At() >= now) return;
+  PeriodicEvents until = nextFrame;
+  until.SeekAtOrAfter(now);
+  while (nextFrame.Index() < until.Index()) {
     const int room = kBlockFrames - pendingFrames;
-    const int frames = static_cast<int>(std::min<std::int64_t>(until - nextFrame, room));
+    const int frames =
+        static_cast<int>(std::min<std::int64_t>(until.Index() - nextFrame.Index(), room));
     Render(pending.data() + 2 * pendingFrames, frames);
     pendingFrames += frames;
-    nextFrame += frames;
-    if (pendingFrames == kBlockFrames) HandOver();
+    if (pendingFrames < kBlockFrames) break;  // the rest fits: all are rendered
+    nextFrame.Skip(frames);
+    HandOver();
   }
-  nextFrameTime = FrameTime(nextFrame);
+  nextFrame = until;
 }
 
 void UltraSound::Impl::Render(std::int16_t* out, int frames) {
@@ -337,11 +336,11 @@ void UltraSound::Impl::HandOver() {
     block.samples = pending.data();
     block.frames = static_cast<std::size_t>(pendingFrames);
     block.frameRate = Rate();
-    block.start = FrameTime(pendingFirst);
+    block.start = pendingStart;
     sink->Audio(block);
   }
   pendingFrames = 0;
-  pendingFirst = nextFrame;
+  pendingStart = nextFrame.At();
 }
 
 // ---- The public face ----------------------------------------------------------------------

@@ -35,27 +35,30 @@ void Vga::SetMode(std::uint8_t mode) {
   cursorRow_ = cursorColumn_ = 0;
 }
 
-Time Vga::RetraceStart(std::int64_t k) {
-  return RefreshEnd(k) - EventTime(0, 1, kRetraceClocks, kPixelClockHz);
+Time Vga::RefreshEndAfter(Time t) const {
+  if (t < walkedTo_) {  // a time before the walk: from the formula
+    return EventTime(0, FirstEventAtOrAfter(0, t + 1, kClocksPerRefresh, kPixelClockHz),
+                     kClocksPerRefresh, kPixelClockHz);
+  }
+  walkedTo_ = t;
+  refreshEnd_.SeekAtOrAfter(t + 1);
+  return refreshEnd_.At();
 }
 
-bool Vga::InRetrace(Time t) const {
-  // The refresh that contains t: the first k whose end is after t.
-  const std::int64_t k = FirstEventAtOrAfter(0, t + 1, kClocksPerRefresh, kPixelClockHz) - 1;
-  return t >= RetraceStart(k) && t < RetraceEnd(k);
-}
+bool Vga::InRetrace(Time t) const { return t >= RefreshEndAfter(t) - kRetraceTime; }
 
 Time Vga::NextEdge() const {
   const Time now = clock_.Now();
-  const std::int64_t k = FirstEventAtOrAfter(0, now + 1, kClocksPerRefresh, kPixelClockHz) - 1;
-  const Time start = RetraceStart(k);
-  return now < start ? start : RetraceEnd(k);
+  const Time end = RefreshEndAfter(now);
+  const Time start = end - kRetraceTime;
+  return now < start ? start : end;
 }
 
 const ScannedFrame& Vga::Scan() {
   frame_.index = nextFrame_;
-  frame_.time = RetraceStart(nextFrame_);
+  frame_.time = NextFrameTime();
   ++nextFrame_;
+  scanEnd_.Next();
   frame_.mode = mode_;
   scanDac_ = dac_;
   frame_.dac = scanDac_;

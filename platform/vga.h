@@ -31,6 +31,7 @@
 
 #include "platform/clock.h"
 #include "platform/frontend.h"
+#include "platform/periodic_events.h"
 #include "platform/port_bus.h"
 
 namespace platform {
@@ -46,6 +47,7 @@ class Vga final : public PortDevice {
   static constexpr std::int64_t kPixelClockHz = 25'175'000;
   static constexpr std::int64_t kClocksPerRefresh = 800 * 449;  // 359,200
   static constexpr std::int64_t kRetraceClocks = 800 * 2;
+  static constexpr Time kRetraceTime = EventTime(0, 1, kRetraceClocks, kPixelClockHz);  // 63,555 ns
 
   // `memory` is the machine's 1 MB address space.
   Vga(const Clock& clock, std::uint8_t* memory);
@@ -55,7 +57,7 @@ class Vga final : public PortDevice {
   void SetMode(std::uint8_t mode);
   std::uint8_t Mode() const { return mode_; }
 
-  static Time RetraceStart(std::int64_t k);
+  static Time RetraceStart(std::int64_t k) { return RefreshEnd(k) - kRetraceTime; }
   static Time RetraceEnd(std::int64_t k) { return RefreshEnd(k); }
   static Time RefreshEnd(std::int64_t k) {
     return EventTime(0, k + 1, kClocksPerRefresh, kPixelClockHz);
@@ -65,7 +67,7 @@ class Vga final : public PortDevice {
   Time NextEdge() const;
   // True when the present time is the start of retrace `nextFrame` (the frame to hand out).
   std::int64_t NextFrameIndex() const { return nextFrame_; }
-  Time NextFrameTime() const { return RetraceStart(nextFrame_); }
+  Time NextFrameTime() const { return scanEnd_.At() - kRetraceTime; }
   // Take the scanned frame that is due now; its spans stay valid until the next Scan.
   const ScannedFrame& Scan();
 
@@ -82,6 +84,9 @@ class Vga final : public PortDevice {
   void Out8(std::uint16_t port, std::uint8_t value) override;
 
  private:
+  // The end of the refresh that holds t (the first refresh end after t).
+  Time RefreshEndAfter(Time t) const;
+
   const Clock& clock_;
   std::uint8_t* memory_;
   std::uint8_t mode_ = 0x03;
@@ -91,6 +96,10 @@ class Vga final : public PortDevice {
   std::uint8_t dacState_ = 0;
   int cursorRow_ = 0, cursorColumn_ = 0;
   std::int64_t nextFrame_ = 0;
+  PeriodicEvents scanEnd_{0, kClocksPerRefresh, kPixelClockHz, 1};  // refresh nextFrame_'s end
+  // The first refresh end after `walkedTo_`: the refresh of the latest time asked about.
+  mutable PeriodicEvents refreshEnd_{0, kClocksPerRefresh, kPixelClockHz, 1};
+  mutable Time walkedTo_ = 0;
 
   std::vector<std::uint8_t> scanPixels_;
   std::array<std::uint8_t, 768> scanDac_{};
