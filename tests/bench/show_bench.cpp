@@ -1,65 +1,87 @@
-// The whole show rendered headless (every frame scanned, all the sound mixed, nothing written),
-// beside the time openmpt123 takes to render the same module alone, measured in the same run.
+// The whole show rendered headless, every frame and every sample handed to a frontend that
+// hashes them and checked against the recorded digest (so nothing can be skipped), beside
+// openmpt123 rendering the same module alone at the card's 30,870 Hz (its other settings as it
+// comes: 8-tap interpolation, float WAV), the two taking turns in the same run. The figure is the
+// ratio of their medians. Run it through tools/scripts/bench, which also runs it on one core.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "show/program.h"
+#include "tests/support/show_fingerprint.h"
 
 namespace {
 
-// Takes every frame and block and does nothing with them: the cost is the machine's own.
-class CountingFrontend final : public platform::Frontend {
- public:
-  void Frame(const platform::ScannedFrame&) override { ++frames; }
-  void Event(const platform::MachineEvent&) override {}
-  void Console(std::string_view) override {}
-  void Audio(const platform::AudioBlock& block) override { audioFrames += block.frames; }
-  std::int64_t frames = 0;
-  std::int64_t audioFrames = 0;
-};
+using Clock = std::chrono::steady_clock;
 
-void BM_WholeShowHeadless(benchmark::State& state) {
-  double emulated = 0;
-  for (auto _ : state) {
-    CountingFrontend frontend;
-    platform::Machine pc;
-    pc.SetFrontend(&frontend);
-    pc.Run(show::RunIntro);
-    emulated = platform::ToSeconds(pc.Now());
-    benchmark::DoNotOptimize(frontend.audioFrames);
-    state.counters["frames"] = static_cast<double>(frontend.frames);
-  }
-  state.counters["emulated_s"] = emulated;
-  state.counters["x_realtime"] = benchmark::Counter(
-      emulated * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
-BENCHMARK(BM_WholeShowHeadless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_Openmpt123RendersTheModule(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The whole run from power-on to the program's end; false when any frame or sample differs.
+bool RunWholeShow() {
+  test_support::FingerprintFrontend frontend(false);
+  platform::Machine pc;
+  pc.SetFrontend(&frontend);
+  pc.Run(show::RunIntro);
+  return frontend.DigestValue() == test_support::kShowDigest &&
+         frontend.Frames() == test_support::kShowFrames &&
+         frontend.AudioFrames() == test_support::kShowAudioFrames;
+}
+
+std::string OpenmptCommand(const std::filesystem::path& out) {
+  return "openmpt123 --batch --quiet --force --samplerate 30870 --output '" + out.string() +
+         "' '" TREFOIL_MODULE_PATH "' >/dev/null 2>&1";
+}
+
+// One iteration: the show, then openmpt123. The time reported is the show's.
+void BM_WholeShowAgainstOpenmpt123(benchmark::State& state) {
   if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0) {
     state.SkipWithError("openmpt123 is not installed (apt-get install openmpt123)");
     return;
   }
-  const auto out = std::filesystem::temp_directory_path() / "trefoil-bench-openmpt.wav";
-  std::string command = "openmpt123 --batch --quiet --force --output '";
-  command += out.string();
-  command += "' '" TREFOIL_MODULE_PATH "' >/dev/null 2>&1";
+  const auto out = std::filesystem::temp_directory_path() /
+                   ("trefoil-bench-openmpt-" + std::to_string(std::random_device{}()) + ".wav");
+  const std::string command = OpenmptCommand(out);
+  std::vector<double> show;
+  std::vector<double> openmpt;
   for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    if (!RunWholeShow()) {
+      state.SkipWithError("the whole run differs from the recorded one");
+      break;
+    }
+    show.push_back(SecondsSince(start));
+    state.SetIterationTime(show.back());
+    start = Clock::now();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("openmpt123 failed to render the module");
       break;
     }
+    openmpt.push_back(SecondsSince(start));
   }
   std::filesystem::remove(out);
+  if (show.empty() || openmpt.empty()) return;
+  state.counters["show_median_ms"] = Median(show) * 1e3;
+  state.counters["openmpt123_median_ms"] = Median(openmpt) * 1e3;
+  state.counters["ratio"] = Median(show) / Median(openmpt);
 }
-BENCHMARK(BM_Openmpt123RendersTheModule)
+BENCHMARK(BM_WholeShowAgainstOpenmpt123)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+    ->UseManualTime()
+    ->Iterations(11);
 
 }  // namespace

@@ -87,6 +87,9 @@ void BM_EightVoices(benchmark::State& state) {
   }
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(rig.sink.frames), benchmark::Counter::kIsRate);
+  // Voice-seconds of sound made per second: the 8 playing voices times the speed over real time.
+  state.counters["voices_x_realtime"] = benchmark::Counter(
+      8.0 * static_cast<double>(rig.sink.frames) / 30'870, benchmark::Counter::kIsRate);
   state.SetItemsProcessed(rig.sink.frames);
 }
 BENCHMARK(BM_EightVoices);
