@@ -62,19 +62,19 @@ class PeriodicEvents {
     // Fewer events than that fit in the gap, so the skip cannot pass the one sought.
     const Time gap = t - time_;
     const std::int64_t fitting =
-        gap <= largest_ ? gap * denominator_ / numerator_
-                          : static_cast<std::int64_t>(static_cast<Wide>(gap) * denominator_ /
-                                                      numerator_);
+        gap <= largest_
+            ? gap * denominator_ / numerator_
+            : static_cast<std::int64_t>(static_cast<Wide>(gap) * denominator_ / numerator_);
     if (fitting > 1) Skip(fitting - 1);
     while (time_ < t) Next();
   }
 
  private:
   Time epoch_;
-  std::int64_t numerator_;    // the period's numerator in nanoseconds
+  std::int64_t numerator_;  // the period's numerator in nanoseconds
   std::int64_t denominator_;
-  std::int64_t whole_;        // whole nanoseconds of a period
-  std::int64_t part_;         // and the rest, in 1/denominator ns
+  std::int64_t whole_;  // whole nanoseconds of a period
+  std::int64_t part_;   // and the rest, in 1/denominator ns
   // The largest skip (in events) and gap (in ns) whose products with the denominator fit in
   // 64 bits (for the refresh 2^38: some 4 minutes of nanoseconds); past it, 128 bits.
   std::int64_t largest_;

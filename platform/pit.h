@@ -51,7 +51,7 @@ class Pit final : public PortDevice {
 
   const Clock& clock_;
   std::uint32_t divisor_ = 65536;
-  Time epoch_ = 0;  // when the divisor was loaded
+  Time epoch_ = 0;                               // when the divisor was loaded
   PeriodicEvents fires_{0, 65536, kInputHz, 1};  // the next period end
   bool counting_ = true;
   int access_ = 3;           // 1 low byte, 2 high byte, 3 low then high

@@ -168,7 +168,7 @@ std::uint16_t ReadVoice(const Voice& voice, std::uint8_t r) {
 
 struct UltraSound::Impl {
   Impl(const Clock& c, std::uint16_t b)
-      : clock(c), base(b), memory(kMemoryBytes, 0), pending(2 * kBlockFrames, 0) {}
+      : clock(c), base(b), memory(kGuardedMemoryBytes, 0), pending(2 * kBlockFrames, 0) {}
 
   // ---- Ports and registers ----
   std::uint8_t In8(std::uint16_t offset);
@@ -188,7 +188,7 @@ struct UltraSound::Impl {
   const Clock& clock;
   const std::uint16_t base;
   AudioSink* sink = nullptr;
-  std::vector<std::uint8_t> memory;  // 1 MB of synthesizer memory
+  std::vector<std::uint8_t> memory;  // 1 MB of synthesizer memory, then the mixer's guard
   std::array<Voice, kVoiceCount> voices{};
   int activeVoices = kMinActiveVoices;                  // N, 14..32
   std::uint8_t activeVoicesRegister = 0xC0 | (14 - 1);  // 0Eh as last written
@@ -244,6 +244,7 @@ void UltraSound::Impl::Out8(std::uint16_t offset, std::uint8_t value) {
     case kMemoryDataPort:
       CatchUp();
       memory[MemoryAddress()] = value;
+      if (MemoryAddress() < kSynthMemoryGuard) memory[kMemoryBytes + MemoryAddress()] = value;
       break;
     default: break;
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "platform/ultrasound_run.h"
+
 namespace platform {
 
 SideGain GainFor(int volume, int pan) {
@@ -36,28 +38,6 @@ void Voice::SetRampControl(std::uint8_t value) {
 }
 
 namespace {
-
-int Word(const std::uint8_t* memory, std::uint32_t index) {
-  const std::uint32_t byte = (index << 1) & kSynthMemoryMask;  // even, so byte + 1 stays inside
-  return static_cast<std::int16_t>(memory[byte] | (memory[byte + 1] << 8));
-}
-
-int Byte(const std::uint8_t* memory, std::uint32_t index) {
-  return static_cast<std::int8_t>(memory[index & kSynthMemoryMask]) * 256;
-}
-
-// The sample at `position`, linearly interpolated with the next one by the top 8 bits of the
-// fraction. s0 × (256 − f) + s1 × f is written as s0 × 256 + (s1 − s0) × f: the same integer.
-template <bool kSixteenBit>
-int Interpolated(const std::uint8_t* memory, std::int32_t position) {
-  const auto index = static_cast<std::uint32_t>(position) >> kFractionBits;
-  const int f = (position & 0x1FF) >> 1;
-  const int s0 = kSixteenBit ? Word(memory, index) : Byte(memory, index);
-  const int s1 = kSixteenBit ? Word(memory, index + 1) : Byte(memory, index + 1);
-  return (s0 * 256 + (s1 - s0) * f) >> 8;
-}
-
-std::int32_t Apply(int s, SideGain gain) { return (s * gain.mult) >> gain.shift; }
 
 std::int16_t Saturate(std::int32_t sum) {
   return static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
@@ -157,32 +137,23 @@ int FramesToRampStep(const Voice& voice) {
   return std::max(1, cadence - voice.rampCounter);
 }
 
-// `frames` frames in which no bound is met and the gain holds: the tight loop of the mixer.
-template <bool kSixteenBit>
-void RenderRun(const std::uint8_t* memory, std::int32_t position, std::int32_t delta,
-               SideGain leftGain, SideGain rightGain, std::int32_t* left, std::int32_t* right,
-               int frames) {
-  for (int frame = 0; frame < frames; ++frame) {
-    const int s = Interpolated<kSixteenBit>(memory, position);
-    left[frame] += Apply(s, leftGain);
-    right[frame] += Apply(s, rightGain);
-    position += delta;
-  }
-}
+// The tight loops for the two sample widths.
+struct Renderers {
+  RunRenderer sixteenBit;
+  RunRenderer eightBit;
+};
 
-void RenderRun(Voice& voice, const std::uint8_t* memory, std::int32_t* left, std::int32_t* right,
-               int frames) {
-  std::int32_t delta = 0;
+// `frames` frames in which no bound is met and the gain holds.
+void RenderRun(Voice& voice, const Renderers& renderers, const std::uint8_t* memory,
+               std::int32_t* left, std::int32_t* right, int frames) {
+  Run run{voice.position, 0, voice.left, voice.right};
   if (!(voice.control & VoiceControl::kHalted)) {
-    delta = voice.frequency >> 1;
-    if (voice.control & VoiceControl::kDecreasing) delta = -delta;
+    run.delta = voice.frequency >> 1;
+    if (voice.control & VoiceControl::kDecreasing) run.delta = -run.delta;
   }
-  if (voice.control & VoiceControl::kSixteenBit) {
-    RenderRun<true>(memory, voice.position, delta, voice.left, voice.right, left, right, frames);
-  } else {
-    RenderRun<false>(memory, voice.position, delta, voice.left, voice.right, left, right, frames);
-  }
-  voice.position += delta * frames;
+  const bool sixteenBit = voice.control & VoiceControl::kSixteenBit;
+  (sixteenBit ? renderers.sixteenBit : renderers.eightBit)(memory, run, left, right, frames);
+  voice.position += run.delta * frames;
 }
 
 // One frame by the rule itself: output, wave step (where it meets a bound), ramp step.
@@ -198,8 +169,8 @@ void RenderFrame(Voice& voice, const std::uint8_t* memory, std::int32_t* left,
 // Adds one playing voice's output over `frames` frames to the sums. The block splits where
 // something happens: a ramp step changes the gain after its frame, a bound is met in the step
 // of its frame (that frame goes by the rule itself); between them the tight loop runs.
-void RenderVoice(Voice& voice, const std::uint8_t* memory, std::int32_t* left,
-                 std::int32_t* right, int frames) {
+void RenderVoice(Voice& voice, const Renderers& renderers, const std::uint8_t* memory,
+                 std::int32_t* left, std::int32_t* right, int frames) {
   int insideBounds = FramesInsideBounds(voice);
   for (int done = 0; done < frames;) {
     const int toRampStep = FramesToRampStep(voice);
@@ -210,7 +181,7 @@ void RenderVoice(Voice& voice, const std::uint8_t* memory, std::int32_t* left,
       insideBounds = FramesInsideBounds(voice);
       continue;
     }
-    RenderRun(voice, memory, left + done, right + done, run);
+    RenderRun(voice, renderers, memory, left + done, right + done, run);
     done += run;
     if (insideBounds != kUnbounded) insideBounds -= run;
     if (toRampStep == kUnbounded) continue;
@@ -227,8 +198,8 @@ bool Frozen(const Voice& voice) {
   return (voice.control & VoiceControl::kHalted) && (voice.rampControl & RampControl::kHalted);
 }
 
-void MixChunk(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
-              bool audible) {
+void MixChunk(std::span<Voice> voices, const Renderers& renderers, const std::uint8_t* memory,
+              std::int16_t* out, int frames, bool audible) {
   std::array<std::int32_t, kChunkFrames> left{};
   std::array<std::int32_t, kChunkFrames> right{};
   std::int32_t frozenLeft = 0;  // the voices that neither move nor ramp give a constant
@@ -239,7 +210,7 @@ void MixChunk(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t*
       frozenLeft += Apply(s, voice.left);
       frozenRight += Apply(s, voice.right);
     } else {
-      RenderVoice(voice, memory, left.data(), right.data(), frames);
+      RenderVoice(voice, renderers, memory, left.data(), right.data(), frames);
     }
   }
   for (int frame = 0; frame < frames; ++frame) {
@@ -251,9 +222,12 @@ void MixChunk(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t*
 }  // namespace
 
 void MixFrames(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
-               bool audible) {
+               bool audible, MixerForm form) {
+  const bool portable = form == MixerForm::kPortable;
+  const Renderers renderers{RunRendererFor(true, portable), RunRendererFor(false, portable)};
   for (int done = 0; done < frames; done += kChunkFrames) {
-    MixChunk(voices, memory, out + 2 * done, std::min(kChunkFrames, frames - done), audible);
+    MixChunk(voices, renderers, memory, out + 2 * done, std::min(kChunkFrames, frames - done),
+             audible);
   }
 }
 

@@ -76,6 +76,10 @@ inline constexpr int kFractionBits = 9;
 inline constexpr std::int32_t kPositionMask = (1 << 29) - 1;
 inline constexpr std::int32_t kBoundMask = kPositionMask & ~0x1F;
 inline constexpr std::uint32_t kSynthMemoryMask = (1u << 20) - 1;
+// The synthesizer memory as the mixer reads it: the 1 MB, then its first bytes again, so that a
+// sample and the next one are read as one 32-bit word even where the next one wraps to 0.
+inline constexpr std::uint32_t kSynthMemoryGuard = 4;
+inline constexpr std::uint32_t kGuardedMemoryBytes = kSynthMemoryMask + 1 + kSynthMemoryGuard;
 inline constexpr int kVoiceCount = 32;
 inline constexpr int kPanMute = 15;
 
@@ -125,7 +129,10 @@ struct Voice {
 
 // Renders `frames` frames of `voices` (the active ones) into `out`, left then right per
 // frame. With `audible` false the voices run but the frames are silent (DAC or output off).
+// `memory` holds kGuardedMemoryBytes (Sample() reads it likewise). Both forms give the same
+// frames; the portable one is for the tests that show it.
+enum class MixerForm : std::uint8_t { kFastest, kPortable };
 void MixFrames(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
-               bool audible);
+               bool audible, MixerForm form = MixerForm::kFastest);
 
 }  // namespace platform

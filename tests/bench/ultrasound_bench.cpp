@@ -1,5 +1,8 @@
 // The sound card rendering as the show drives it: 20 active voices, eight of them playing
-// looping 16-bit samples at different pitches and pans, with volume ramps running.
+// looping 16-bit samples at different pitches and pans. Its figure is voices × real time: the
+// 8 playing voices times how much faster than real time the card renders them. Between its
+// notes the show's voices hold their volume (EightVoices); the harder case keeps a slow volume
+// ramp running on every voice all the time (EightVoicesRamping), a gain change every 8 frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,14 +29,14 @@ class DiscardSink final : public platform::AudioSink {
 
 class Card {
  public:
-  Card() {
+  explicit Card(bool ramps) {
     card.AttachTo(bus);
     card.SetSink(&sink);
     Write8(0x4C, 0x07);
     bus.Out8(kBase, 0x01);
     Write8(0x0E, 0xD3);  // 20 active voices
     for (std::uint32_t i = 0; i < 65'536; ++i) Poke(i, static_cast<std::uint8_t>(i * 37 + 11));
-    for (int v = 0; v < 8; ++v) PlayVoice(v);
+    for (int v = 0; v < 8; ++v) PlayVoice(v, ramps);
   }
 
   void Write8(std::uint8_t r, std::uint8_t value) {
@@ -49,8 +52,8 @@ class Card {
     Write8(0x44, static_cast<std::uint8_t>(address >> 16));
     bus.Out8(kBase + 0x107, value);
   }
-  // Voice v loops over 4,000 samples from 4,000 v, between quiet and loud.
-  void PlayVoice(int v) {
+  // Voice v loops over 4,000 samples from 4,000 v (with ramps, between quiet and loud).
+  void PlayVoice(int v, bool ramps) {
     const auto start = static_cast<std::uint32_t>(4'000 * v) << 9;
     const std::uint32_t end = start + (4'000u << 9);
     bus.Out8(kBase + 0x102, static_cast<std::uint8_t>(v));
@@ -66,8 +69,8 @@ class Card {
     Write8(0x06, 0x41);  // slow ramps, so the volume keeps changing
     Write8(0x07, 0x40);
     Write8(0x08, 0xF0);
-    Write8(0x0D, 0x18);  // looping up and down
-    Write8(0x00, 0x0C);  // run: looping, 16-bit data
+    Write8(0x0D, ramps ? 0x18 : 0x03);  // looping up and down, or stopped
+    Write8(0x00, 0x0C);                 // run: looping, 16-bit data
   }
 
   platform::Clock clock;
@@ -77,8 +80,8 @@ class Card {
 };
 
 // One retrace's worth of sound per iteration, as the machine flushes it.
-void BM_EightVoices(benchmark::State& state) {
-  Card rig;
+void RunEightVoices(benchmark::State& state, bool ramps) {
+  Card rig(ramps);
   Time now = rig.clock.Now();
   for (auto _ : state) {
     now += 14'268 * platform::kMicrosecond;
@@ -92,6 +95,10 @@ void BM_EightVoices(benchmark::State& state) {
       8.0 * static_cast<double>(rig.sink.frames) / 30'870, benchmark::Counter::kIsRate);
   state.SetItemsProcessed(rig.sink.frames);
 }
+void BM_EightVoices(benchmark::State& state) { RunEightVoices(state, false); }
 BENCHMARK(BM_EightVoices);
+
+void BM_EightVoicesRamping(benchmark::State& state) { RunEightVoices(state, true); }
+BENCHMARK(BM_EightVoicesRamping);
 
 }  // namespace

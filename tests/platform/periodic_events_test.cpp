@@ -36,12 +36,14 @@ TEST(PeriodicEvents, WalksTheTimesOfTheFormula) {
       } else if (how == 5) {
         // Now and then a long skip, and once one past the range of 64-bit products.
         const std::int64_t most = i == 10'000 ? 1 : (i % 100 == 0 ? 1 << 26 : 5000);
-        walk.Skip((i == 10'000 ? std::int64_t{1} << 36 : 0) + static_cast<std::int64_t>(rng() % most));
+        walk.Skip((i == 10'000 ? std::int64_t{1} << 36 : 0) +
+                  static_cast<std::int64_t>(rng() % most));
       } else {
         // A time a little or a long way ahead, landing on an event now and then.
         const Time ahead = static_cast<Time>(rng() % (i % 100 == 0 ? 1ull << 40 : 100'000'000));
-        const Time t = (how == 6) ? walk.At() + ahead
-                                  : EventTime(s.epoch, walk.Index() + 3, s.numerator, s.denominator);
+        const Time t = (how == 6)
+                           ? walk.At() + ahead
+                           : EventTime(s.epoch, walk.Index() + 3, s.numerator, s.denominator);
         walk.SeekAtOrAfter(t);
         ASSERT_EQ(walk.Index(), FirstEventAtOrAfter(s.epoch, t, s.numerator, s.denominator));
       }

@@ -325,6 +325,29 @@ TEST(UltraSoundWave, ReadsSixteenAndEightBitDataWithInterpolation) {
   }
 }
 
+// The sample after the last one of memory is the first one: the pair wraps at 1 MB.
+TEST(UltraSoundWave, InterpolatesAcrossTheTopOfMemory) {
+  struct Case {
+    std::uint8_t control;
+    std::int32_t position;
+    int out;
+  };
+  const Case cases[] = {
+      {0x07, 0x7FFFF * kSample + 256, (-0x4000 + 0x1234) / 2 * 511 >> 9},  // word 7FFFFh, word 0
+      {0x03, 0xFFFFF * kSample + 256, (0x3400 - 0x4000) / 2 * 511 >> 9},   // byte FFFFFh, byte 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.control << " " << c.position);
+    CardRig rig;
+    rig.Start();
+    rig.Poke(0xFFFFF, 0xC0);    // byte FFFFEh stays 0: word 7FFFFh is −4000h, byte FFFFFh too
+    rig.PokeSample(0, 0x1234);  // bytes 0 (34h), 1 (12h)
+    rig.Program({.position = c.position, .loopEnd = 0x1FFFFF00, .control = c.control});
+    rig.RunFrames(1);
+    EXPECT_EQ(rig.sink.Left(0), c.out);
+  }
+}
+
 TEST(UltraSoundWave, StepsStopsAndLoops) {
   constexpr std::int32_t kStart = 10 * kSample;      // 5120
   constexpr std::int32_t kEnd = 20 * kSample + 256;  // 10,496: loop bounds keep a fraction

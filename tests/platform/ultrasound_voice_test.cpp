@@ -13,6 +13,20 @@
 namespace platform {
 namespace {
 
+// The sample of the rule, read a byte at a time with every address wrapped at 1 MB.
+int RuleSample(const Voice& voice, const std::uint8_t* memory) {
+  const auto index = static_cast<std::uint32_t>(voice.position) >> kFractionBits;
+  const int f = (voice.position & 0x1FF) >> 1;
+  const auto at = [&](std::uint32_t i) {
+    if (!(voice.control & VoiceControl::kSixteenBit)) {
+      return static_cast<std::int8_t>(memory[i & kSynthMemoryMask]) * 256;
+    }
+    const std::uint32_t byte = (2 * i) & kSynthMemoryMask;
+    return static_cast<int>(static_cast<std::int16_t>(memory[byte] | (memory[byte + 1] << 8)));
+  };
+  return (at(index) * (256 - f) + at(index + 1) * f) >> 8;
+}
+
 // The rule as written: every voice, every frame, output then wave step then ramp step.
 void MixFrameByFrame(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out,
                      int frames, bool audible) {
@@ -21,7 +35,7 @@ void MixFrameByFrame(std::span<Voice> voices, const std::uint8_t* memory, std::i
     std::int32_t right = 0;
     for (Voice& voice : voices) {
       if (audible) {
-        const int s = voice.Sample(memory);
+        const int s = RuleSample(voice, memory);
         left += (s * voice.left.mult) >> voice.left.shift;
         right += (s * voice.right.mult) >> voice.right.shift;
       }
@@ -35,8 +49,10 @@ void MixFrameByFrame(std::span<Voice> voices, const std::uint8_t* memory, std::i
 
 class RandomVoices {
  public:
-  explicit RandomVoices(unsigned seed) : rng_(seed), memory_(kSynthMemoryMask + 1) {
+  explicit RandomVoices(unsigned seed) : rng_(seed), memory_(kGuardedMemoryBytes) {
     for (auto& byte : memory_) byte = static_cast<std::uint8_t>(rng_());
+    for (std::uint32_t i = 0; i < kSynthMemoryGuard; ++i)
+      memory_[kSynthMemoryMask + 1 + i] = memory_[i];
   }
 
   Voice Next() {
@@ -47,16 +63,16 @@ class RandomVoices {
     // Mostly ordinary loops of a few to many samples; sometimes tiny ones, so that a fast voice
     // wraps more than once a frame, and sometimes bounds near the top of memory.
     const std::int32_t length = Pick(0, 4) == 0 ? Pick(0, 2048) : Pick(2048, 4'000'000);
-    const std::int32_t base = Pick(0, 7) == 0 ? kPositionMask - length - Pick(0, 4096)
-                                              : Pick(0, kPositionMask / 2);
+    const std::int32_t base =
+        Pick(0, 7) == 0 ? kPositionMask - length - Pick(0, 4096) : Pick(0, kPositionMask / 2);
     v.loopStart = std::max(0, base) & kBoundMask;
     v.loopEnd = std::min(v.loopStart + length, kPositionMask) & kBoundMask;
     // Near a bound, inside, or past one.
     const std::int32_t near = Pick(0, 1) ? v.loopStart : v.loopEnd;
     v.position = std::clamp(near + Pick(-40'000, 40'000), 0, kPositionMask);
     if (Pick(0, 3) == 0) v.position = Pick(0, kPositionMask);
-    v.frequency = static_cast<std::uint16_t>(Pick(0, 5) == 0 ? Pick(0, 0xFFFF) : Pick(0, 2048)) &
-                  0xFFFE;
+    v.frequency =
+        static_cast<std::uint16_t>(Pick(0, 5) == 0 ? Pick(0, 0xFFFF) : Pick(0, 2048)) & 0xFFFE;
     v.rampRate = Pick(0, 255);
     v.rampStart = Pick(0, 255);
     v.rampEnd = Pick(0, 255);
@@ -87,22 +103,28 @@ void ExpectSameVoice(const Voice& a, const Voice& b, int trial, int voice) {
   EXPECT_EQ(a.right.shift, b.right.shift);
 }
 
+// Both forms of the mixer (the fastest this processor runs, and the portable one) on the same
+// voices and blocks.
 TEST(UltraSoundMixer, RendersWhatTheRuleGivesFrameByFrame) {
   RandomVoices random(12);
   for (int trial = 0; trial < 400; ++trial) {
     std::vector<Voice> voices(static_cast<std::size_t>(random.Pick(1, kVoiceCount)));
     for (Voice& v : voices) v = random.Next();
-    std::vector<Voice> expectedVoices = voices;
     // Blocks as the card renders them: a few frames between two writes, up to a long stretch.
     const int frames = random.Pick(0, 3) == 0 ? random.Pick(1, 5000) : random.Pick(1, 64);
     const bool audible = random.Pick(0, 7) != 0;
-    std::vector<std::int16_t> got(2 * static_cast<std::size_t>(frames));
-    std::vector<std::int16_t> expected(got.size());
-    MixFrames(voices, random.Memory(), got.data(), frames, audible);
+    std::vector<Voice> expectedVoices = voices;
+    std::vector<std::int16_t> expected(2 * static_cast<std::size_t>(frames));
     MixFrameByFrame(expectedVoices, random.Memory(), expected.data(), frames, audible);
-    ASSERT_EQ(got, expected) << "trial " << trial;
-    for (std::size_t i = 0; i < voices.size(); ++i) {
-      ExpectSameVoice(voices[i], expectedVoices[i], trial, static_cast<int>(i));
+    for (MixerForm form : {MixerForm::kFastest, MixerForm::kPortable}) {
+      SCOPED_TRACE(form == MixerForm::kFastest ? "fastest" : "portable");
+      std::vector<Voice> mixed = voices;
+      std::vector<std::int16_t> got(expected.size());
+      MixFrames(mixed, random.Memory(), got.data(), frames, audible, form);
+      ASSERT_EQ(got, expected) << "trial " << trial;
+      for (std::size_t i = 0; i < voices.size(); ++i) {
+        ExpectSameVoice(mixed[i], expectedVoices[i], trial, static_cast<int>(i));
+      }
     }
     if (HasFailure()) return;
   }

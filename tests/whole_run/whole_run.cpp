@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
   const bool fingerprintMatches =
       !withFingerprint || frontend.Fingerprint() == test_support::kShowFingerprint;
   const bool match = framesMatch && digestMatches && fingerprintMatches;
-  std::printf("%s: %zu frames, %zu audio frames, digest 0x%016" PRIx64, match ? "same" : "DIFFERENT",
-              frontend.Frames(), frontend.AudioFrames(), frontend.DigestValue());
+  std::printf("%s: %zu frames, %zu audio frames, digest 0x%016" PRIx64,
+              match ? "same" : "DIFFERENT", frontend.Frames(), frontend.AudioFrames(),
+              frontend.DigestValue());
   if (withFingerprint) std::printf(", fingerprint 0x%016" PRIx64, frontend.Fingerprint());
   std::printf("\n");
   return match ? 0 : 1;
