@@ -32,10 +32,10 @@ std::span<const std::uint8_t> Content(const platform::ScannedFrame& frame) {
 
 // Each lane takes every eighth word: (h ^ w) × odd, rotated so that high bits reach the low ones
 // in later rounds. Every round is a bijection of the lane, so one changed word always changes it.
-void Digest::Round(const std::uint8_t* stripe) {
+void Digest::Round(Lanes& lanes, const std::uint8_t* stripe) {
   for (std::size_t lane = 0; lane < kLanes; ++lane) {
-    const std::uint64_t h = (lanes_[lane] ^ LittleEndianWord(stripe + 8 * lane)) * kLaneMultiplier;
-    lanes_[lane] = (h << 31) | (h >> 33);
+    const std::uint64_t h = (lanes[lane] ^ LittleEndianWord(stripe + 8 * lane)) * kLaneMultiplier;
+    lanes[lane] = (h << 31) | (h >> 33);
   }
 }
 
@@ -48,10 +48,12 @@ void Digest::Add(const std::uint8_t* bytes, std::size_t size) {
     bytes += take;
     size -= take;
     if (partialSize_ < kStripe) return;
-    Round(partial_.data());
+    Round(lanes_, partial_.data());
     partialSize_ = 0;
   }
-  for (; size >= kStripe; bytes += kStripe, size -= kStripe) Round(bytes);
+  Lanes lanes = lanes_;  // a copy the bytes cannot alias, so it stays in registers
+  for (; size >= kStripe; bytes += kStripe, size -= kStripe) Round(lanes, bytes);
+  lanes_ = lanes;
   std::memcpy(partial_.data(), bytes, size);
   partialSize_ = size;
 }
@@ -59,10 +61,10 @@ void Digest::Add(const std::uint8_t* bytes, std::size_t size) {
 std::uint64_t Digest::Value() const {
   std::array<std::uint8_t, kStripe> last{};
   std::memcpy(last.data(), partial_.data(), partialSize_);
-  Digest tail = *this;
-  tail.Round(last.data());
+  Lanes tail = lanes_;
+  Round(tail, last.data());
   std::uint64_t value = Mix(total_);
-  for (std::uint64_t lane : tail.lanes_) value = Mix(value ^ lane) * kLaneMultiplier;
+  for (std::uint64_t lane : tail) value = Mix(value ^ lane) * kLaneMultiplier;
   return Mix(value);
 }
 

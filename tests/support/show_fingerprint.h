@@ -33,9 +33,10 @@ class Digest {
  private:
   static constexpr std::size_t kLanes = 8;
   static constexpr std::size_t kStripe = 8 * kLanes;  // bytes a round of the lanes takes
-  void Round(const std::uint8_t* stripe);
+  using Lanes = std::array<std::uint64_t, kLanes>;
+  static void Round(Lanes& lanes, const std::uint8_t* stripe);
 
-  std::array<std::uint64_t, kLanes> lanes_{};
+  Lanes lanes_{};
   std::array<std::uint8_t, kStripe> partial_{};
   std::size_t partialSize_ = 0;
   std::uint64_t total_ = 0;  // bytes fed in
