@@ -200,8 +200,10 @@ bool Frozen(const Voice& voice) {
 
 void MixChunk(std::span<Voice> voices, const Renderers& renderers, const std::uint8_t* memory,
               std::int16_t* out, int frames, bool audible) {
-  std::array<std::int32_t, kChunkFrames> left{};
-  std::array<std::int32_t, kChunkFrames> right{};
+  std::array<std::int32_t, kChunkFrames> left;  // only the first `frames` are used
+  std::array<std::int32_t, kChunkFrames> right;
+  std::fill_n(left.begin(), frames, 0);
+  std::fill_n(right.begin(), frames, 0);
   std::int32_t frozenLeft = 0;  // the voices that neither move nor ramp give a constant
   std::int32_t frozenRight = 0;
   for (Voice& voice : voices) {
