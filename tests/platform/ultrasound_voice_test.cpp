@@ -130,5 +130,30 @@ TEST(UltraSoundMixer, RendersWhatTheRuleGivesFrameByFrame) {
   }
 }
 
+// Steps just under and over two samples a frame, from every fraction, up and down: the fastest
+// form takes its pairs from one window of 16 samples up to there, and gathers them past it.
+TEST(UltraSoundMixer, FastVoicesAtTheEdgeOfTheWindow) {
+  RandomVoices random(5);
+  for (int frequency : {2044, 2046, 2048, 2050}) {
+    for (std::uint8_t control : {0x00, 0x04, 0x40, 0x44}) {  // 8/16-bit, up/down
+      for (int fraction = 0; fraction < 512; fraction += 7) {
+        Voice voice;
+        voice.control = control;
+        voice.frequency = static_cast<std::uint16_t>(frequency);
+        voice.loopStart = 0;
+        voice.loopEnd = kBoundMask;
+        voice.position = (300'000 << kFractionBits) + fraction;
+        voice.SetVolume(4095);
+        std::vector<Voice> mixed{voice}, expected{voice};
+        std::vector<std::int16_t> got(2 * 64), want(2 * 64);
+        MixFrames(mixed, random.Memory(), got.data(), 64, true);
+        MixFrameByFrame(expected, random.Memory(), want.data(), 64, true);
+        ASSERT_EQ(got, want) << frequency << " " << int{control} << " " << fraction;
+        ASSERT_EQ(mixed[0].position, expected[0].position);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
