@@ -10,10 +10,6 @@
 namespace platform {
 namespace {
 
-// The largest step (1/512 sample a frame) at which eight frames' pairs lie within the 16 samples
-// from the lowest index: two samples, so that seven steps move the index by at most 14.
-constexpr std::int32_t kWindowDelta = 2 * 512;
-
 template <bool kSixteenBit>
 void RenderPortable(const std::uint8_t* memory, const Run& run, std::int32_t* left,
                     std::int32_t* right, int frames) {
@@ -27,6 +23,10 @@ void RenderPortable(const std::uint8_t* memory, const Run& run, std::int32_t* le
 }
 
 #ifdef TREFOIL_MIXER_AVX2
+
+// The largest step (1/512 sample a frame) at which eight frames' pairs lie within the 16 samples
+// from the lowest index: two samples, so that seven steps move the index by at most 14.
+constexpr std::int32_t kWindowDelta = 2 * 512;
 
 // The eight frames' sample pairs s0, s1 (as Interpolated reads them), gathered as 32-bit words
 // one lane at a time: for any run.
