@@ -215,9 +215,13 @@ void MixChunk(std::span<Voice> voices, const Renderers& renderers, const std::ui
       RenderVoice(voice, renderers, memory, left.data(), right.data(), frames);
     }
   }
+  if (!audible) {
+    std::fill_n(out, 2 * frames, std::int16_t{0});
+    return;
+  }
   for (int frame = 0; frame < frames; ++frame) {
-    out[2 * frame] = audible ? Saturate(left[frame] + frozenLeft) : 0;
-    out[2 * frame + 1] = audible ? Saturate(right[frame] + frozenRight) : 0;
+    out[2 * frame] = Saturate(left[frame] + frozenLeft);
+    out[2 * frame + 1] = Saturate(right[frame] + frozenRight);
   }
 }
 
