@@ -75,20 +75,22 @@ inline constexpr int kWarpMaxPixels = 320;
 inline constexpr int kWarpMaxUnits = kWarpMaxPixels / 16 + 1;
 inline constexpr int kWarpUnitMaxBytes = 32;
 
+// The plan fills every entry a kernel reads (pixels, numbers and units in use) before the
+// first run, so its arrays are left uninitialised: a call's plan is 5 KB.
 struct WarpColumns {
   int pixels = 0;  // 1..kWarpMaxPixels
-  std::uint16_t value[kWarpMaxPixels] = {};
-  std::int32_t valueOffset[kWarpMaxPixels] = {};  // 320 × (columnWave of d − that of 0)
+  std::uint16_t value[kWarpMaxPixels];
+  std::int32_t valueOffset[kWarpMaxPixels];  // 320 × (columnWave of d − that of 0)
   bool consecutive = false;  // the columnWaves are consecutive: valueOffset[d] = 320 × d
-  std::int32_t pixelOffset[kWarpMaxPixels] = {};  // valueOffset[value[j]] + j
-  std::uint8_t liftHalf[kWarpMaxPixels] = {};
-  std::uint8_t liftOdd[kWarpMaxPixels] = {};
+  std::int32_t pixelOffset[kWarpMaxPixels];  // valueOffset[value[j]] + j
+  std::uint8_t liftHalf[kWarpMaxPixels];
+  std::uint8_t liftOdd[kWarpMaxPixels];
   int unitBytes = 0;
   int units = 0;
-  std::int16_t unitFirst[kWarpMaxUnits] = {};
-  std::uint16_t unitLow[kWarpMaxUnits] = {};
-  std::int16_t unitCount[kWarpMaxUnits] = {};
-  std::uint8_t unitNumber[kWarpMaxUnits][kWarpUnitMaxBytes] = {};
+  std::int16_t unitFirst[kWarpMaxUnits];
+  std::uint16_t unitLow[kWarpMaxUnits];
+  std::int16_t unitCount[kWarpMaxUnits];
+  std::uint8_t unitNumber[kWarpMaxUnits][kWarpUnitMaxBytes];
 };
 
 struct WarpLift {

@@ -159,14 +159,39 @@ void WarpUnitPair(const WarpColumns& columns, int unit, const WarpPair& pair) {
   V::Store(pair.dest[1] + first, WarpLifted<V>(columns, first, pixels1, pair.lift[1]));
 }
 
+// Two runs one row apart with the same rowWave, their columnWaves consecutive: the second run's
+// row for a number is the first run's row for the number before, so each row is read once.
+template <class V>
+void WarpUnitPairShared(const WarpColumns& columns, int unit, const WarpPair& pair) {
+  using Reg = typename V::Reg;
+  const int first = columns.unitFirst[unit];
+  const std::uint8_t* source = pair.source[0] + first + columns.valueOffset[columns.unitLow[unit]];
+  const Reg numbers = V::Load(columns.unitNumber[unit]);
+  Reg number = V::Zero(), pixels0 = V::Zero(), pixels1 = V::Zero();
+  Reg previous = V::Load(source - kConsecutiveRows);
+  for (int n = 0; n < columns.unitCount[unit]; ++n) {
+    const Reg mask = V::Equal(numbers, number);
+    const Reg bytes = V::Load(source + kConsecutiveRows * n);
+    pixels0 = V::Blend(pixels0, bytes, mask);
+    pixels1 = V::Blend(pixels1, previous, mask);
+    previous = bytes;
+    number = V::Add(number, V::Splat(1));
+  }
+  V::Store(pair.dest[0] + first, WarpLifted<V>(columns, first, pixels0, pair.lift[0]));
+  V::Store(pair.dest[1] + first, WarpLifted<V>(columns, first, pixels1, pair.lift[1]));
+}
+
 template <class V>
 void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
   if (columns.unitBytes != V::kBytes) {
     kScalar.warpRunPair(columns, pair);
     return;
   }
+  const bool shared = columns.consecutive && pair.source[1] + kConsecutiveRows == pair.source[0];
   for (int unit = 0; unit < columns.units; ++unit) {
-    if (columns.consecutive) {
+    if (shared) {
+      WarpUnitPairShared<V>(columns, unit, pair);
+    } else if (columns.consecutive) {
       WarpUnitPair<V, true>(columns, unit, pair);
     } else {
       WarpUnitPair<V, false>(columns, unit, pair);

@@ -198,7 +198,7 @@ class WarpCall {
   kernels::WarpColumns columns_;
   WarpValues values_;
   bool linear_ = false;
-  std::array<const std::uint8_t*, kernels::kWarpMaxPixels> sources_{};
+  std::array<const std::uint8_t*, kernels::kWarpMaxPixels> sources_;  // set before each use
   Straightened straightened_;
 };
 

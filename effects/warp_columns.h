@@ -9,8 +9,8 @@
 namespace effects {
 
 struct WarpValues {
-  int count = 0;                                     // distinct columnWaves, 1..pixels
-  std::int16_t value[kernels::kWarpMaxPixels] = {};  // rising
+  int count = 0;                                // distinct columnWaves, 1..pixels
+  std::int16_t value[kernels::kWarpMaxPixels];  // rising; the first `count` filled by the plan
 };
 
 // `columnWave[j]` is the columnWave of pixel j from the run's left end, for j < pixels
