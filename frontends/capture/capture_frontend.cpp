@@ -74,8 +74,8 @@ bool CaptureFrontend::Open() {
   // The progress on standard error: redrawn on a terminal, a line now and then elsewhere.
   const show::RunLength length = show::ExpectedRunLength(
       static_cast<double>(platform::Vga::kClocksPerRefresh) / platform::Vga::kPixelClockHz);
-  bar_ = std::make_unique<ProgressBar>(ExpectedRunSeconds(length, options_.until, options_.escTimes),
-                                       options_.progressOnTerminal);
+  bar_ = std::make_unique<ProgressBar>(
+      ExpectedRunSeconds(length, options_.until, options_.escTimes), options_.progressOnTerminal);
   return true;
 }
 

@@ -145,15 +145,22 @@ TEST_F(CaptureCli, ContactSheetHoldsACellForEveryScene) {
   }
 }
 
+// Every kind of output, byte for byte: the sound, the events, the frames (both modes), the
+// text pages and the contact sheet.
 TEST_F(CaptureCli, TwoRunsWriteIdenticalFiles) {
-  for (const char* run : {"a", "b"}) {
+  for (const std::string run : {"a", "b"}) {
     const test_support::ShellResult r =
-        Capture("--until 12 --wav " + Path(std::string(run) + ".wav") + " --events " +
-                Path(std::string(run) + ".jsonl"));
+        Capture("--until 12 --wav " + Path(run + ".wav") + " --events " + Path(run + ".jsonl") +
+                " --frames " + Path(run + "-frames") + " --frame-range 545:560 --text " +
+                Path(run + "-text") + " --contact-sheet " + Path(run + "-sheet.png"));
     ASSERT_EQ(r.status, 0) << r.output;
   }
-  EXPECT_EQ(ReadFile(Path("a.wav")), ReadFile(Path("b.wav")));
-  EXPECT_EQ(ReadFile(Path("a.jsonl")), ReadFile(Path("b.jsonl")));
+  for (const char* name : {".wav", ".jsonl", "-sheet.png", "-frames/frame-000545.png",
+                           "-frames/frame-000560.png", "-text/frame-000000.txt"}) {
+    const std::string a = ReadFile(Path(std::string("a") + name));
+    EXPECT_FALSE(a.empty()) << name;
+    EXPECT_TRUE(a == ReadFile(Path(std::string("b") + name))) << name << " differs";
+  }
 }
 
 }  // namespace

@@ -132,6 +132,36 @@ TEST_F(CaptureFiles, TemporariesAreNewFilesOfTheirOwnRun) {
                                             "twice.wav", longest}));
 }
 
+// Whatever output cannot be written (its folder missing, a file where a folder must be, a full
+// device, a file-size limit in the middle of a file), the run stops with status 1 and a line
+// naming the path and the reason, and leaves nothing but what was there.
+TEST_F(CaptureFiles, EveryOutputThatCannotBeWrittenEndsTheRunWithStatus1AndNoFile) {
+  std::ofstream(Path("a-file")) << "in the way";
+  struct Case {
+    std::string arguments;
+    std::string message;  // in the line after "trefoil-capture: "
+  };
+  const Case cases[] = {
+      {"--wav missing/x.wav", "missing/x.wav: cannot create: No such file or directory"},
+      {"--events missing/x.jsonl", "missing/x.jsonl: cannot create: No such file"},
+      {"--contact-sheet missing/x.png", "missing/x.png: cannot create: No such file"},
+      {"--video missing/x.mkv", "missing/x.mkv: cannot create: No such file"},
+      {"--frames a-file/frames", "a-file/frames: cannot create the folder"},
+      {"--text a-file/text", "a-file/text: cannot create the folder"},
+      {"--wav /dev/full", "/dev/full: cannot write: No space left on device"},
+      {"--events a-file/x.jsonl", "a-file/x.jsonl: cannot create: Not a directory"},
+      // A file-size limit of 64 KB stops the WAV in the middle: its temporary goes too.
+      {"--wav big.wav --events big.jsonl", "big.wav: cannot write: File too large"},
+  };
+  for (const Case& c : cases) {
+    const test_support::ShellResult r =
+        InFolder("ulimit -f 64; " + std::string(TREFOIL_CAPTURE) + " --until 9 " + c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find("trefoil-capture: " + c.message), std::string::npos) << r.output;
+    EXPECT_EQ(Names(), std::set<std::string>{"a-file"}) << c.arguments;
+  }
+}
+
 // Runs the capture with the three signals at their defaults, as a shell in the foreground
 // leaves them; standard output and error go to `log`.
 pid_t Start(const std::vector<std::string>& arguments, const std::string& log) {

@@ -63,6 +63,7 @@ void InstallSignalCleanup() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit: the write fails, EFBIG
 }
 
 int RegisterTemporary(const std::string& path) {

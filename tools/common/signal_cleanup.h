@@ -4,8 +4,9 @@
 // whatever it was waiting on (a full pipe, a FIFO without a reader, a child): the registered
 // children are killed and reaped, the registered temporary files removed, and the program
 // exits with status 128 + the signal's number. Nothing half-written stays behind. A signal
-// ignored when the program started (nohup, a background job) stays ignored. SIGPIPE is
-// ignored, so a reader that went away is a write error the program reports.
+// ignored when the program started (nohup, a background job) stays ignored. SIGPIPE and
+// SIGXFSZ are ignored, so a reader that went away or a file-size limit is a write error the
+// program reports (and cleans up after) rather than an end that leaves files behind.
 //
 // The registers are fixed tables of lock-free atomics, so the handler reads them safely from
 // any thread at any moment.
