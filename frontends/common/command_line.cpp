@@ -24,7 +24,13 @@ const OptionSpec* FindLetter(std::span<const OptionSpec> specs, char letter) {
   return it == specs.end() ? nullptr : &*it;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
+std::string Quoted(std::string_view word) {
+  std::string quoted(1, '\'');
+  quoted.append(word);
+  quoted += '\'';
+  return quoted;
+}
 
 // Reads the command line word by word, stopping at the first fault.
 class Reader {

@@ -24,7 +24,9 @@ std::string HiddenStem(const std::string& stem, const std::string& extension) {
       kLongestName - 1 - kUnique - std::min(extension.size(), kLongestName / 2);
   std::size_t keep = std::min(stem.size(), room);
   while (keep > 0 && keep < stem.size() && (stem[keep] & 0xC0) == 0x80) --keep;
-  return "." + stem.substr(0, keep);
+  std::string hidden(1, '.');  // appended: GCC 12 at -O3 warns falsely on "." + std::string
+  hidden.append(stem, 0, keep);
+  return hidden;
 }
 
 std::string UniquePart(std::mt19937_64& random) {
