@@ -166,8 +166,10 @@ struct Table {
 };
 
 extern const Table kScalar;
-#if TREFOIL_X86_KERNELS
+#if TREFOIL_X86_KERNELS || TREFOIL_WASM_SIMD_KERNELS
 extern const Table kSse41;
+#endif
+#if TREFOIL_X86_KERNELS
 extern const Table kAvx2;
 #endif
 

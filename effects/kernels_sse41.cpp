@@ -1,6 +1,7 @@
 // The kernels in 128-bit vectors: this file alone is compiled for SSE4.1, and its table is
-// used only where the processor has it (pixel_path.cpp).
-#if TREFOIL_X86_KERNELS
+// used only where the processor has it (pixel_path.cpp). The WebAssembly build compiles the same
+// intrinsics to WebAssembly's 128-bit SIMD through Emscripten's SSE headers.
+#if TREFOIL_X86_KERNELS || TREFOIL_WASM_SIMD_KERNELS
 
 #include <immintrin.h>
 

@@ -20,6 +20,8 @@ bool ProcessorRuns(PixelPath path) {
     case PixelPath::Scalar: return true;
   }
   return false;
+#elif TREFOIL_WASM_SIMD_KERNELS
+  return path != PixelPath::Avx2;
 #else
   return path == PixelPath::Reference || path == PixelPath::Scalar;
 #endif
@@ -70,6 +72,9 @@ const Table* Active() {
 #if TREFOIL_X86_KERNELS
     case PixelPath::Sse41: return &kSse41;
     case PixelPath::Avx2: return &kAvx2;
+#elif TREFOIL_WASM_SIMD_KERNELS
+    case PixelPath::Sse41: return &kSse41;
+    case PixelPath::Avx2: break;
 #else
     case PixelPath::Sse41:
     case PixelPath::Avx2: break;

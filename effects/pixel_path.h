@@ -5,8 +5,9 @@
 //              the order the effect writes: the oracle the others are tested against, and the
 //              code every other path falls back to for the few pixels whose offsets can wrap
 //   Scalar     portable C++: rows split into runs whose offsets provably cannot wrap, read and
-//              written through plain pointers (the path of the WebAssembly build)
-//   Sse41      the scalar path's runs in 128-bit vectors (x86 processors with SSE4.1)
+//              written through plain pointers
+//   Sse41      the scalar path's runs in 128-bit vectors (x86 processors with SSE4.1; in the
+//              WebAssembly build, WebAssembly's own 128-bit vectors)
 //   Avx2       the same in 256-bit vectors (x86 processors with AVX2)
 //
 // The build cannot assume the processor it runs on: the vector paths are compiled for their

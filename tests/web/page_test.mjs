@@ -301,6 +301,8 @@ async function messageRuns(browser, origin, brokenOrigin) {
         'a missing .wasm is named on the page');
   check(/WebAssembly/.test(await message(`${origin}${kBase}`, () => { delete globalThis.WebAssembly; })),
         'a browser without WebAssembly gets a message');
+  check(/SIMD/.test(await message(`${origin}${kBase}`, () => { WebAssembly.validate = () => false; })),
+        'a browser whose WebAssembly has no SIMD gets a message');
 
   const { page, watch } = await open(browser, `${origin}${kBase}`,
                                      () => { delete window.AudioContext; delete window.AudioWorkletNode; });

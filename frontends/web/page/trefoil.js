@@ -70,10 +70,19 @@ if (soundCheck) {
 
 // ---- Loading -------------------------------------------------------------------------------
 
+// A module of one function using WebAssembly's 128-bit SIMD, which the show's module needs.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
+                                   0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+
 async function load() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('This browser cannot run WebAssembly, which trefoil is made of. ' +
          'Any current Firefox, Chrome, Edge or Safari can.');
+    return;
+  }
+  if (!WebAssembly.validate(kSimdProbe)) {
+    fail('This browser\u2019s WebAssembly has no SIMD (128-bit vectors), which trefoil uses. ' +
+         'Any current Firefox, Chrome, Edge or Safari has it.');
     return;
   }
   let createCore;
