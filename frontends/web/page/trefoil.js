@@ -280,6 +280,9 @@ window.addEventListener('keydown', (event) => {
   if (state === 'failed' || state === 'loading') return;
   const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
   const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
+  // Tab moves between the controls, and Enter or Space presses the one that has the focus.
+  if (event.code === 'Tab') return;
+  if (plain && (enter || event.code === 'Space') && event.target instanceof HTMLButtonElement) return;
   if (event.code === 'F11' || (event.altKey && enter)) return take(event, toggleFullscreen);
   if (state === 'ready') {
     // Not Esc: browsers do not count it as a gesture that may start sound.
@@ -331,10 +334,15 @@ function wake() {
 
 stage.addEventListener('pointermove', wake);
 $('start').addEventListener('click', start);
-$('pause').addEventListener('click', togglePause);
-$('mute').addEventListener('click', toggleMute);
-$('fullscreen').addEventListener('click', toggleFullscreen);
-$('again').addEventListener('click', playAgain);
+// A control clicked with the pointer gives the focus back, so that Space pauses again.
+const control = (id, action) => $(id).addEventListener('click', (event) => {
+  if (event.detail > 0) event.currentTarget.blur();
+  action();
+});
+control('pause', togglePause);
+control('mute', toggleMute);
+control('fullscreen', toggleFullscreen);
+control('again', playAgain);
 $('screen').addEventListener('dblclick', toggleFullscreen);
 controls.hidden = true;
 
