@@ -14,7 +14,9 @@
 // closing page stays with "play again", which plays it again. The sound the page handed to Web
 // Audio is the capture's WAV before resampling, sample for sample, and what the worklet played
 // is that sound resampled. No console error, no request outside the folder. Then the messages
-// for a missing .wasm, a browser without WebAssembly, and one without Web Audio (silent play).
+// for a missing .wasm and a browser without WebAssembly or its SIMD; a browser without Web
+// Audio plays silent and says so, and there fullscreen goes on and off by F11, the button, a
+// double-click and Alt+Enter.
 // Prints one line when all is well; exit status 1 with the failures otherwise.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
