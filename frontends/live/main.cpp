@@ -141,9 +141,9 @@ bool OpenSound(const tools::LiveOptions& options, tools::AudioOutput& audio, boo
   sound = audio.Open(options.audioDevice, reason);
   if (!sound && !options.audioDevice.empty()) {
     std::fprintf(stderr,
-                 "trefoil: cannot open the audio device '%s': %s (trefoil "
-                 "--list-audio-devices names them)\n",
-                 options.audioDevice.c_str(), reason.c_str());
+                 "trefoil: cannot open the audio device '%s': %s (%s --list-audio-devices "
+                 "names them)\n",
+                 options.audioDevice.c_str(), reason.c_str(), tools::LiveCommand().c_str());
     return false;
   }
   if (!sound) reason = "no audio device (" + reason + ")";

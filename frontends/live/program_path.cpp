@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCapture = "trefoil-capture";
+constexpr const char* kLive = "trefoil";
 
 fs::path Canonical(const fs::path& path) {
   std::error_code error;
@@ -46,6 +47,15 @@ std::string AsTyped(const fs::path& program) {
 }
 
 }  // namespace
+
+std::string LiveCommand() {
+  const fs::path self = Canonical("/proc/self/exe");
+  if (self.empty()) return kLive;
+#ifdef TREFOIL_BUILD_TREE_LIVE
+  if (self == Canonical(TREFOIL_BUILD_TREE_LIVE)) return AsTyped(self);
+#endif
+  return OnPath(kLive) == self ? kLive : self.string();
+}
 
 std::string CaptureCommand() {
   const fs::path self = Canonical("/proc/self/exe");

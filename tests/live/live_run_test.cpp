@@ -409,6 +409,34 @@ TEST(LiveRun, HelpVersionAndABadOptionAnswerWithoutAWindow) {
   }
 }
 
+// --list-audio-devices answers without a window; a device asked for by a name it does not
+// have is an error that names the way to list them, with the program as it was run here.
+TEST(LiveRun, AudioDevicesAreListedAndOneThatCannotOpenIsAnError) {
+  if (!HaveWindowTools()) GTEST_SKIP() << "needs the trefoil program, Xvfb, xdotool, ffmpeg";
+  const TempDir temp("trefoil-devices");
+  const std::string& dir = temp.path();
+  ChildOptions list = LiveOptions(dir, {{"SDL_AUDIODRIVER", "dummy"}}, {"--list-audio-devices"});
+  list.stdoutPath = dir + "/stdout";
+  list.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  EXPECT_EQ(Child(list).Wait(20), 0) << ReadFile(dir + "/stderr");
+  const std::string names = ReadFile(dir + "/stdout");
+  EXPECT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), '\n');
+
+  VirtualDisplay display(640, 480);
+  ASSERT_TRUE(display.ok());
+  Child missing(LiveOptions(dir, {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}},
+                            {"--audio-device", "no such device"}));
+  EXPECT_EQ(missing.Wait(20), 1);
+  const std::string log = ReadFile(dir + "/stderr");
+  EXPECT_NE(log.find("trefoil: cannot open the audio device 'no such device': "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("frontends/live/trefoil --list-audio-devices names them)"),
+            std::string::npos)
+      << log;
+}
+
 // Each bad value is named in one line (then the usage), with status 2, before any window.
 TEST(LiveRun, EveryBadOptionValueIsNamedInOneLineWithStatusTwo) {
   if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
