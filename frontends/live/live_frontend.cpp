@@ -48,7 +48,8 @@ LiveFrontend::LiveFrontend(Screen& screen, AudioOutput* audio,
   startWall_ = WallNow();
   if (audio_ != nullptr) {
     clock_ = audio_;
-    lead_ = LeadFor(audio_->latencyFrames(), audio_->bufferFrames(), audio_->rate());
+    baseLead_ = LeadFor(audio_->latencyFrames(), audio_->bufferFrames(), audio_->rate());
+    lead_ = baseLead_;
   } else {
     wallClock_ = std::make_unique<WallClock>();
     clock_ = wallClock_.get();
@@ -196,7 +197,8 @@ void LiveFrontend::Console(std::string_view text) {
 
 // Blocks while the machine, at `machineTime`, is more than the lead ahead of the heard time,
 // putting up frames as their time comes, and while paused. The clock starts once the lead is
-// queued.
+// queued. The sound comes first: frames go up only while the machine is ahead by the lead, so a
+// present that takes long costs pictures (the pacer drops them), never sound.
 void LiveFrontend::Pace(platform::Time machineTime) {
   for (;;) {
     PollEvents();
@@ -214,8 +216,9 @@ void LiveFrontend::Pace(platform::Time machineTime) {
     std::vector<std::uint8_t> send;
     keys_.Due(machine_->Now(), send);
     SendKeys(send);
+    if (machineTime - clock_->Heard() <= lead_) return;
+    PresentDue(clock_->Heard());
     const platform::Time heard = clock_->Heard();
-    PresentDue(heard);
     if (machineTime - heard <= lead_) return;
     platform::Time wait = machineTime - lead_ - heard;
     if (const auto next = pacer_.NextShowAt()) wait = std::min(wait, *next - heard);
@@ -264,7 +267,12 @@ void LiveFrontend::PresentDue(platform::Time heard) {
     std::fprintf(stderr, "trefoil: frame %lld up first\n", static_cast<long long>(frame->index));
   }
   shownInRun_ = true;
-  if (pixels_.Convert(frame->View())) screen_.Show(pixels_);
+  if (pixels_.Convert(frame->View())) {
+    const std::int64_t before = WallNow();
+    screen_.Show(pixels_);
+    presentCost_.Add(WallNow() - before);
+    lead_ = presentCost_.Lead(baseLead_);
+  }
   offsets_.Add(clock_->Heard() - frame->showAt);
 }
 
@@ -276,7 +284,8 @@ void LiveFrontend::CheckAudioDevice() {
   wallClock_ = std::make_unique<WallClock>(audio_->Heard());
   wallClock_->Start();
   clock_ = wallClock_.get();
-  lead_ = kSilentLead;
+  baseLead_ = kSilentLead;
+  lead_ = presentCost_.Lead(baseLead_);
   resampler_.reset();
 }
 

@@ -106,7 +106,9 @@ class LiveFrontend final : public platform::Frontend {
   std::string pictureDir_;
   std::unique_ptr<WallClock> wallClock_;
   MasterClock* clock_ = nullptr;
-  platform::Time lead_ = kSilentLead;
+  platform::Time baseLead_ = kSilentLead;  // the lead the clock itself needs
+  platform::Time lead_ = kSilentLead;      // and with the time presents take
+  PresentCost presentCost_;
   platform::Time origin_ = 0;  // emulated time of the run's first sound and picture
   platform::Time reached_ = 0;  // the machine's time at the last call, while live
   platform::Time played_ = 0;   // emulated time played by the runs before this one

@@ -9,6 +9,7 @@
 // are dropped. The display's vertical sync is never the clock.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -144,5 +145,20 @@ class WorkStats {
 // scheduling.
 platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate);
 inline constexpr platform::Time kSilentLead = 30 * platform::kMillisecond;
+
+// How long a present takes, as the lead must allow for it: the machine cannot make sound while
+// a picture goes up, so a display path slower than the queued sound would starve the device.
+// The lead grows by twice the recent longest present (which decays by a sixteenth a present),
+// up to 150 ms.
+class PresentCost {
+ public:
+  void Add(std::int64_t wallNs) { recent_ = std::max(wallNs, recent_ - recent_ / 16); }
+  platform::Time Lead(platform::Time base) const {
+    return base + std::min<platform::Time>(2 * recent_, 150 * platform::kMillisecond);
+  }
+
+ private:
+  std::int64_t recent_ = 0;  // ns
+};
 
 }  // namespace tools

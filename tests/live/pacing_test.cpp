@@ -82,6 +82,20 @@ TEST(Pacing, TheLeadCoversTheDeviceLatencyAndOneMoreBuffer) {
   EXPECT_LT(lead, 3 * buffer + 2 * ShowTime(1) + 10 * platform::kMillisecond);
 }
 
+TEST(Pacing, TheLeadAllowsForTwiceTheRecentLongestPresent) {
+  constexpr Time kBase = 76 * platform::kMillisecond;
+  PresentCost cost;
+  EXPECT_EQ(cost.Lead(kBase), kBase);
+  cost.Add(20 * platform::kMillisecond);
+  EXPECT_EQ(cost.Lead(kBase), kBase + 40 * platform::kMillisecond);
+  cost.Add(1 * platform::kMillisecond);  // a fast present: the slow one fades by a sixteenth
+  EXPECT_EQ(cost.Lead(kBase), kBase + 2 * (20 - 1.25) * platform::kMillisecond);
+  for (int k = 0; k < 200; ++k) cost.Add(1 * platform::kMillisecond);
+  EXPECT_EQ(cost.Lead(kBase), kBase + 2 * platform::kMillisecond);
+  cost.Add(500 * platform::kMillisecond);  // however slow, at most 150 ms more
+  EXPECT_EQ(cost.Lead(kBase), kBase + 150 * platform::kMillisecond);
+}
+
 TEST(Pacing, OffsetsCountFramesLaterThanOneRefresh) {
   OffsetStats stats;
   for (const Time offset : {Time{1'000'000}, Time{3'000'000}, Time{20'000'000}}) stats.Add(offset);
