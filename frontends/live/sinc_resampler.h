@@ -5,7 +5,7 @@
 // stream goes through libsamplerate's best sinc converter: flat within 0.04 dB up to 12 kHz,
 // its images above the card's Nyquist frequency (15,435 Hz) more than 120 dB below the signal,
 // under the noise of the rounding to 16 bits (measured above 15,435 Hz: 91 dB below a loud
-// test signal, 87 dB below the show); a look-ahead of 4.6 ms at 30,870 Hz and about 4 % of
+// test signal, 87 dB below the show); a look-ahead of 4.6 ms at 30,870 Hz and about 2.5 % of
 // one core at 48 kHz. A device running at the card's rate gets the samples as they are.
 //
 // Time mapping: output frame n is the sound of emulated time origin + n / outputRate. Each run
