@@ -13,12 +13,6 @@
 namespace tools {
 namespace {
 
-std::string FrameName(const std::string& dir, std::int64_t index, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(index), extension);
-  return (std::filesystem::path(dir) / name).string();
-}
-
 // Every sound track has the rate the card plays the program's music at, however early the run
 // stops.
 double TrackRate() { return platform::UltraSound::FrameRateFor(show::kMusicVoices); }
@@ -45,7 +39,11 @@ bool CaptureFrontend::Fail(const std::string& message) {
 
 bool CaptureFrontend::Open() {
   std::string error;
-  if (!options_.framesDir.empty() && !MakeDir(options_.framesDir, error)) return Fail(error);
+  if (!options_.framesDir.empty()) {
+    if (!MakeDir(options_.framesDir, error)) return Fail(error);
+    frames_ =
+        std::make_unique<FramePngs>(options_.framesDir, options_.firstFrame, options_.lastFrame);
+  }
   if (!options_.textDir.empty() && !MakeDir(options_.textDir, error)) return Fail(error);
   if (!options_.wavPath.empty()) {
     wav_ = std::make_unique<WavFile>();
@@ -97,6 +95,7 @@ bool CaptureFrontend::FinishFiles(platform::Time end) {
   if (wav_ && !wav_->Close(static_cast<std::uint32_t>(track_->rate() + 0.5))) {
     return Fail(wav_->error());
   }
+  if (frames_ && !frames_->Finish()) return Fail(frames_->error());
   if (events_ && !events_->Commit()) return Fail(events_->error());
   if (sheet_) {
     std::string error;
@@ -108,16 +107,6 @@ bool CaptureFrontend::FinishFiles(platform::Time end) {
   return error_.empty();
 }
 
-void CaptureFrontend::WriteFramePng(const platform::ScannedFrame& frame) {
-  if (frame.index < options_.firstFrame) return;
-  if (options_.lastFrame >= 0 && frame.index > options_.lastFrame) return;
-  std::string error;
-  if (!WriteWholeFile(FrameName(options_.framesDir, frame.index, "png"),
-                      FramePng(frame), error)) {
-    Fail(error);
-  }
-}
-
 void CaptureFrontend::WriteTextFrame(const platform::ScannedFrame& frame) {
   if (frame.mode != platform::kTextMode) return;
   // A frame is written when any cell differs, character or attribute, from the last text frame.
@@ -126,14 +115,14 @@ void CaptureFrontend::WriteTextFrame(const platform::ScannedFrame& frame) {
   lastText_ = cells;
   const std::string text = TextFrameUtf8(frame);
   std::string error;
-  if (!WriteWholeFile(FrameName(options_.textDir, frame.index, "txt"),
+  if (!WriteWholeFile(FrameFileName(options_.textDir, frame.index, "txt"),
                       std::vector<std::uint8_t>(text.begin(), text.end()), error)) {
     Fail(error);
   }
 }
 
 void CaptureFrontend::Frame(const platform::ScannedFrame& frame) {
-  if (!options_.framesDir.empty()) WriteFramePng(frame);
+  if (frames_ && !frames_->Frame(frame)) Fail(frames_->error());
   if (!options_.textDir.empty()) WriteTextFrame(frame);
   if (sheet_) sheet_->Frame(frame);
   if (video_ && !video_->Frame(frame)) Fail(video_->error());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/capture/contact_sheet.h"
+#include "frontends/capture/frame_pngs.h"
 #include "frontends/capture/video_progress.h"
 #include "frontends/capture/video_writer.h"
 #include "platform/frontend.h"
@@ -56,7 +57,6 @@ class CaptureFrontend final : public platform::Frontend {
  private:
   bool Fail(const std::string& message);
   bool FinishFiles(platform::Time end);
-  void WriteFramePng(const platform::ScannedFrame& frame);
   void WriteTextFrame(const platform::ScannedFrame& frame);
 
   const CaptureOptions& options_;
@@ -65,6 +65,7 @@ class CaptureFrontend final : public platform::Frontend {
   std::unique_ptr<WavFile> wav_;
   std::unique_ptr<AudioTrack> track_;
   std::unique_ptr<OutputFile> events_;
+  std::unique_ptr<FramePngs> frames_;
   std::vector<std::uint8_t> lastText_;
   std::unique_ptr<ContactSheet> sheet_;
   std::unique_ptr<VideoWriter> video_;

@@ -25,6 +25,7 @@ class OutputFile {
   bool Open(const std::string& path);
   bool Write(const void* data, std::size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  bool Flush();   // hand what is written to the system now
   bool Commit();  // write out, close and (for a temporary) rename into place
 
   // A temporary file can be read and patched at any offset; a node written in place only
@@ -40,7 +41,6 @@ class OutputFile {
  private:
   bool Fail(const std::string& what);
   bool OpenInPlace();
-  bool Flush();
 
   std::string path_, error_;
   TemporaryFile temporary_;

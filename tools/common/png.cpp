@@ -110,9 +110,11 @@ std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel) {
   if (plte.empty()) plte = {0, 0, 0};
   PutChunk(out, "PLTE", plte);
   if (image.aspectX > 0 && image.aspectY > 0) {
+    // Pixels per unit along x, then along y: a unit holds fewer of the wider pixels, so a
+    // pixel w wide and h tall is h per unit across and w per unit down.
     std::vector<std::uint8_t> phys;
-    PutBig32(phys, static_cast<std::uint32_t>(image.aspectX));
     PutBig32(phys, static_cast<std::uint32_t>(image.aspectY));
+    PutBig32(phys, static_cast<std::uint32_t>(image.aspectX));
     phys.push_back(0);  // unit unknown: an aspect ratio only
     PutChunk(out, "pHYs", phys);
   }

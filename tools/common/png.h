@@ -14,7 +14,8 @@ struct IndexedImage {
   int height = 0;
   std::vector<std::uint8_t> pixels;                  // width × height palette indices
   std::vector<std::array<std::uint8_t, 3>> palette;  // up to 256 entries, 8-bit components
-  // Pixel aspect ratio to record (pHYs), e.g. 5:6 for a 320×200 frame shown at 4:3; 0 = none.
+  // A pixel's width to its height, to record (pHYs), e.g. 5:6 for a 320×200 frame shown at
+  // 4:3; 0 = none.
   int aspectX = 0, aspectY = 0;
 };
 

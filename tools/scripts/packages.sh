@@ -35,7 +35,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libsdl2-dev libsamplerate0-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev openmpt123 xmp
-  xvfb xdotool ffmpeg openbox groff-base man-db desktop-file-utils appstream)
+  xvfb xdotool ffmpeg openbox groff-base man-db desktop-file-utils appstream libpng-dev)
 # What ./run needs to render the show to a video where there is no display.
 VIDEO_PACKAGES=(ffmpeg)
 # What the browser page needs: Emscripten, and node (with acorn) for its optimiser and the server.

@@ -1,0 +1,75 @@
+// `--frames DIR`: every scanned frame as DIR/frame-NNNNNN.png, encoded in a pool of threads.
+//
+// A PNG takes several times as long to encode as the machine takes to make its frame, so the
+// frames are copied as they come, and several threads encode them and write each to its
+// temporary file at once; the files take their names strictly in frame order, so the folder
+// always holds the frames from the first up to some frame, without a gap, and the bytes are
+// those a single thread would write. The machine waits when the pool is a few frames a thread
+// behind.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "tools/common/output_file.h"
+
+namespace tools {
+
+// DIR/frame-NNNNNN.EXT, the index in six digits or more.
+std::string FrameFileName(const std::string& dir, std::int64_t index, const char* extension);
+
+class FramePngs {
+ public:
+  // Frames `first` to `last` (inclusive; -1: to the end) into `dir`, with `threads` encoders
+  // (0: one fewer than the processors, at least one and at most eight).
+  FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads = 0);
+  ~FramePngs();  // stops at once: frames not yet written are not
+  FramePngs(const FramePngs&) = delete;
+  FramePngs& operator=(const FramePngs&) = delete;
+
+  // Queues the frame (one outside the range is passed over). False once a file could not be
+  // written, with the reason in error().
+  bool Frame(const platform::ScannedFrame& frame);
+  // Writes every queued frame and stops the pool.
+  bool Finish();
+  std::string error() const;
+
+ private:
+  struct Job {
+    std::int64_t index = 0;
+    std::uint8_t mode = 0;
+    std::vector<std::uint8_t> content, dac;  // the frame's pixels or text, and its DAC
+    OutputFile file;                         // written, to be committed in order
+    bool written = false;                    // done with: written, or failed
+    std::string error;                       // why it could not be written
+  };
+  void Work();
+  // Encodes the frame and writes it to its temporary file; false with the reason in `error`.
+  bool Write(Job& job, std::string& error);
+  // Gives the written jobs at the front their names, unless another thread is doing so.
+  void CommitReady(std::unique_lock<std::mutex>& lock);
+  void FailLocked(const std::string& error);
+  void Stop();
+
+  std::string dir_;
+  std::int64_t first_, last_;
+  std::size_t maxQueued_;
+  mutable std::mutex mutex_;
+  std::condition_variable work_;   // to the threads: a job to take, or the end
+  std::condition_variable space_;  // to the machine: jobs committed
+  std::deque<Job> jobs_;           // in frame order; the front is the next file to name
+  std::size_t taken_ = 0;          // jobs at the front taken by a thread
+  bool committing_ = false;        // a thread is naming the front jobs' files
+  bool finishing_ = false;         // no more frames come
+  bool stop_ = false;
+  std::string error_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tools

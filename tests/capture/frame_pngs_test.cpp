@@ -1,0 +1,138 @@
+// --frames: the pool writes what one thread would, frame by frame in order, and each PNG says
+// its pixels' shape in a pHYs chunk that libpng reads as the PNG specification has it.
+#include "frontends/capture/frame_pngs.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/shell.h"
+#include "tools/common/frame_png.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Frames with contents of their own: graphics frames whose pixels and DAC follow the index,
+// and every third frame a text page.
+struct Frames {
+  std::vector<std::vector<std::uint8_t>> contents, dacs;
+  std::vector<platform::ScannedFrame> frames;
+  explicit Frames(int count) {
+    contents.resize(count);
+    dacs.resize(count);
+    for (int i = 0; i < count; ++i) {
+      const bool text = i % 3 == 2;
+      contents[i].resize(text ? platform::kTextBytes : platform::kScreenBytes);
+      for (std::size_t k = 0; k < contents[i].size(); ++k) {
+        contents[i][k] = static_cast<std::uint8_t>(k * (i + 3) + (k >> 8));
+      }
+      dacs[i].resize(768);
+      for (int k = 0; k < 768; ++k) dacs[i][k] = static_cast<std::uint8_t>((k + i * 7) % 64);
+    }
+    for (int i = 0; i < count; ++i) {
+      platform::ScannedFrame frame;
+      frame.index = i;
+      frame.mode = i % 3 == 2 ? platform::kTextMode : platform::kGraphicsMode;
+      (i % 3 == 2 ? frame.text : frame.pixels) = contents[i];
+      frame.dac = dacs[i];
+      frames.push_back(frame);
+    }
+  }
+};
+
+class FramePngsTest : public test_support::ScratchFolderTest {};
+
+TEST_F(FramePngsTest, ThePoolWritesWhatOneThreadWouldForTheRange) {
+  const Frames input(40);
+  FramePngs pngs(dir_.string(), 5, 30, 3);
+  for (const auto& frame : input.frames) ASSERT_TRUE(pngs.Frame(frame));
+  ASSERT_TRUE(pngs.Finish()) << pngs.error();
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    ++files;
+    EXPECT_EQ(entry.path().extension(), ".png");
+  }
+  EXPECT_EQ(files, 26u);
+  for (int i = 5; i <= 30; ++i) {
+    EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")),
+              FramePng(input.frames[i]))
+        << i;
+  }
+}
+
+// Files go in frame order: when one cannot be written, every frame before it is there and
+// none after it, however far the encoders had got.
+TEST_F(FramePngsTest, AFrameThatCannotBeWrittenEndsTheFolderThere) {
+  const Frames input(60);
+  fs::create_directories(FrameFileName(dir_.string(), 20, "png"));  // in the way of frame 20
+  FramePngs pngs(dir_.string(), 0, -1, 4);
+  bool accepted = true;
+  for (const auto& frame : input.frames) accepted = accepted && pngs.Frame(frame);
+  EXPECT_FALSE(pngs.Finish() && accepted);
+  EXPECT_NE(pngs.error().find("frame-000020.png"), std::string::npos) << pngs.error();
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = FrameFileName(dir_.string(), i, "png");
+    if (i < 20) {
+      EXPECT_TRUE(fs::is_regular_file(name)) << i;
+    } else if (i > 20) {
+      EXPECT_FALSE(fs::exists(name)) << i;
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 21u);  // no temporary left
+}
+
+struct Aspect {
+  float ratio = 0;  // png_get_pixel_aspect_ratio: a pixel's width over its height
+  png_uint_32 x = 0, y = 0;
+  int unit = -1;
+};
+
+Aspect ReadAspect(const std::string& path) {
+  Aspect aspect;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return aspect;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    aspect.ratio = png_get_pixel_aspect_ratio(png, info);
+    png_get_pHYs(png, info, &aspect.x, &aspect.y, &aspect.unit);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return aspect;
+}
+
+// On the 4:3 monitor a 320×200 pixel is 5 wide to 6 tall, and a 720×400 pixel 20 to 27: so a
+// unit holds 6 of them across for 5 down (and 27 for 20), with no unit of length given.
+TEST_F(FramePngsTest, PixelsAreAsWideAsTheMonitorShowedThem) {
+  const test_support::ShellResult r =
+      test_support::Shell(std::string(TREFOIL_CAPTURE) + " --frames '" + dir_.string() +
+                          "' --frame-range 549:553 --until 8");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const auto& [frame, x, y] : {std::tuple{549, 27u, 20u}, std::tuple{553, 6u, 5u}}) {
+    const Aspect aspect = ReadAspect(FrameFileName(dir_.string(), frame, "png"));
+    EXPECT_EQ(aspect.x, x) << frame;
+    EXPECT_EQ(aspect.y, y) << frame;
+    EXPECT_EQ(aspect.unit, PNG_RESOLUTION_UNKNOWN) << frame;
+    EXPECT_FLOAT_EQ(aspect.ratio, static_cast<float>(y) / static_cast<float>(x)) << frame;
+  }
+}
+
+}  // namespace
+}  // namespace tools
