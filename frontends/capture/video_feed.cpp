@@ -12,15 +12,21 @@ namespace tools {
 namespace {
 
 constexpr auto kCheckInterval = std::chrono::milliseconds(100);
+constexpr auto kStall = std::chrono::seconds(5);
+// Pictures and their bytes queued (a picture queued again, unchanged, holds no more memory):
+// the machine waits past the first limit unless the sound has run dry, and past the second.
+constexpr std::size_t kWaitPictures = 70, kWaitBytes = 32u << 20;
+constexpr std::size_t kCapPictures = 700, kCapBytes = 256u << 20;
+constexpr std::size_t kCapSoundBytes = 8u << 20;  // about a minute of sound
 
 }  // namespace
 
-FfmpegFeed::FfmpegFeed(int videoPipe, int audioPipe, Check check, Limits limits)
-    : check_(std::move(check)), limits_(limits) {
+FfmpegFeed::FfmpegFeed(int videoPipe, int audioPipe, Check check) : check_(std::move(check)) {
   video_.what = "pictures";
   video_.fd = videoPipe;
   audio_.what = "sound";
   audio_.fd = audioPipe;
+  video_.progress = audio_.progress = std::chrono::steady_clock::now();
   video_.thread = std::thread([this] { Run(video_); });
   audio_.thread = std::thread([this] { Run(audio_); });
 }
@@ -81,6 +87,8 @@ bool FfmpegFeed::WriteAll(Lane& lane, const std::vector<std::uint8_t>& bytes) {
     if (n > 0) {
       data += n;
       size -= static_cast<std::size_t>(n);
+      std::lock_guard<std::mutex> lock(mutex_);
+      lane.progress = std::chrono::steady_clock::now();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -102,6 +110,10 @@ bool FfmpegFeed::Starved(const Lane& lane) const {
   if (lane.pendingItems != 0) return false;
   int unread = 0;
   return lane.fd < 0 || ioctl(lane.fd, FIONREAD, &unread) != 0 || unread == 0;
+}
+
+bool FfmpegFeed::Stalled(const Lane& lane, const Lane& other) const {
+  return Starved(other) && std::chrono::steady_clock::now() - lane.progress > kStall;
 }
 
 bool FfmpegFeed::WaitAndCheck(std::unique_lock<std::mutex>& lock) {
@@ -135,25 +147,29 @@ bool FfmpegFeed::Push(Lane& lane, Buffer buffer) {
 bool FfmpegFeed::Picture(Buffer picture) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!Push(video_, std::move(picture))) return false;
-  const auto full = [&] {
-    return video_.pendingItems > limits_.waitPictures || video_.pending > limits_.waitBytes;
-  };
-  while (full() && !Starved(audio_)) {
+  for (;;) {
+    const bool full = video_.pendingItems > kWaitPictures || video_.pending > kWaitBytes;
+    const bool capped = video_.pendingItems > kCapPictures || video_.pending > kCapBytes;
+    if (!full || (!capped && Starved(audio_))) return true;
+    if (capped && Stalled(video_, audio_)) {
+      FailLocked("ffmpeg took the sound but stopped reading the pictures");
+      return false;
+    }
     if (!WaitAndCheck(lock)) return false;
   }
-  if (video_.pendingItems > limits_.stuckPictures || video_.pending > limits_.stuckBytes) {
-    FailLocked("ffmpeg took the sound but stopped reading the pictures");
-  }
-  return !stop_;
 }
 
 bool FfmpegFeed::Sound(Buffer sound) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!Push(audio_, std::move(sound))) return false;
-  if (audio_.pending > limits_.stuckSoundBytes && Starved(video_)) {
-    FailLocked("ffmpeg took the pictures but stopped reading the sound");
+  while (audio_.pending > kCapSoundBytes) {
+    if (Stalled(audio_, video_)) {
+      FailLocked("ffmpeg took the pictures but stopped reading the sound");
+      return false;
+    }
+    if (!WaitAndCheck(lock)) return false;
   }
-  return !stop_;
+  return true;
 }
 
 bool FfmpegFeed::Finish() {

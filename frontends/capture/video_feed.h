@@ -4,11 +4,12 @@
 // ffmpeg reads its inputs as its muxer asks for them: some containers (AVI, NUT, Ogg, FLV,
 // MXF) stop reading the pictures until they have sound from further ahead, and an encoder
 // takes a second of pictures before it gives its first packet. So the sound is written as soon
-// as it is made, and the machine is held back only by the pictures: it waits while more than
-// a second of them is queued, unless ffmpeg has read every byte of sound written so far (it
-// may be waiting for more). A queue that grows without ffmpeg taking any of it for ten seconds
-// of pictures (or a minute of sound) while the other pipe runs dry means ffmpeg has stopped
-// reading it: the feed fails.
+// as it is made, and the machine is held back by the pictures: it waits while more than a
+// second of them is queued, unless ffmpeg has read every byte of sound written so far (it may
+// be waiting for more), up to ten seconds of them; and by the sound only when a minute of it
+// is queued. When the machine is held back at such a limit while the other pipe has run dry,
+// and ffmpeg has taken nothing from the full one for five seconds, ffmpeg has stopped reading
+// it: the feed fails.
 //
 // Writes never block: each thread waits on its pipe with poll() and gives up at once when the
 // feed is stopped, so a feed can always be ended, even when ffmpeg has handed its pipes on to
@@ -36,18 +37,8 @@ class FfmpegFeed {
   // the call that waited fails).
   using Check = std::function<bool()>;
 
-  // The limits, in pictures and bytes queued (a picture queued again, unchanged, holds no more
-  // memory), and in bytes of sound.
-  struct Limits {
-    std::size_t waitPictures = 70, waitBytes = 32u << 20;      // hold the machine back
-    std::size_t stuckPictures = 700, stuckBytes = 256u << 20;  // ffmpeg stopped reading them
-    std::size_t stuckSoundBytes = 8u << 20;                    // about a minute of sound
-  };
-
   // Takes over the pipes' write ends (non-blocking).
-  FfmpegFeed(int videoPipe, int audioPipe, Check check, Limits limits);
-  FfmpegFeed(int videoPipe, int audioPipe, Check check)
-      : FfmpegFeed(videoPipe, audioPipe, std::move(check), Limits{}) {}
+  FfmpegFeed(int videoPipe, int audioPipe, Check check);
   ~FfmpegFeed();  // stops at once
   FfmpegFeed(const FfmpegFeed&) = delete;
   FfmpegFeed& operator=(const FfmpegFeed&) = delete;
@@ -77,6 +68,7 @@ class FfmpegFeed {
     std::size_t pendingItems = 0;  // pictures or blocks, likewise
     bool closing = false;          // close the pipe once the queue is written
     bool done = false;             // the thread has ended and closed the pipe
+    std::chrono::steady_clock::time_point progress;  // when ffmpeg last took some of it
     std::thread thread;
   };
   void Run(Lane& lane);
@@ -84,12 +76,13 @@ class FfmpegFeed {
   bool Push(Lane& lane, Buffer buffer);
   // True when ffmpeg has read everything written to the lane.
   bool Starved(const Lane& lane) const;
+  // True when ffmpeg has taken nothing from the lane for long while the other ran dry.
+  bool Stalled(const Lane& lane, const Lane& other) const;
   // Waits for a change, and runs the check every 0.1 s. False to stop waiting.
   bool WaitAndCheck(std::unique_lock<std::mutex>& lock);
   void FailLocked(const std::string& message);
 
   Check check_;
-  Limits limits_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<bool> stop_{false};
