@@ -10,7 +10,7 @@
 namespace tools {
 namespace {
 
-constexpr int kMaxThreads = 8;
+constexpr int kMaxThreads = 16;
 constexpr std::size_t kQueuedPerThread = 4;
 
 int DefaultThreads() {

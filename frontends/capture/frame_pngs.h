@@ -27,7 +27,7 @@ std::string FrameFileName(const std::string& dir, std::int64_t index, const char
 class FramePngs {
  public:
   // Frames `first` to `last` (inclusive; -1: to the end) into `dir`, with `threads` encoders
-  // (0: one fewer than the processors, at least one and at most eight).
+  // (0: one fewer than the processors, at least one and at most sixteen).
   FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads = 0);
   ~FramePngs();  // stops at once: frames not yet written are not
   FramePngs(const FramePngs&) = delete;
