@@ -7,7 +7,6 @@
 #include "platform/vga.h"
 #include "show/program.h"
 #include "tools/common/frame_image.h"
-#include "tools/common/frame_png.h"
 #include "tools/common/png.h"
 
 namespace tools {
