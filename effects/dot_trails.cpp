@@ -253,46 +253,22 @@ void DotTrails::Curve(const CurveRow& row, std::uint16_t q, const CurveParameter
   }
 }
 
-// Where many dots fall on few pixels (the word form's odd samples put half a curve's dots on
-// its centre), counting each in memory waits on the count before it: there the two offsets met
-// last keep their counts in hand until another offset takes their place. Where the dots spread
-// out, as most curves' do, the plain count is the faster.
-bool Crowded(const std::uint16_t* offsets) {
-  constexpr int kLook = 64, kCrowded = 16;
-  int repeats = 0;
-  for (int i = 2; i < kLook; ++i)
-    repeats += offsets[i] == offsets[i - 1] || offsets[i] == offsets[i - 2];
-  return repeats >= kCrowded;
-}
-
-void CountCrowded(const std::uint16_t* offsets, std::uint8_t* at) {
-  std::uint16_t last = offsets[0], before = offsets[0];
-  int lastCount = 0, beforeCount = 0;
-  for (int i = 0; i < kernels::kDots; ++i) {
-    const std::uint16_t offset = offsets[i];
-    if (offset == last) {
-      ++lastCount;
-    } else if (offset == before) {
-      ++beforeCount;
-    } else {
-      at[before] = static_cast<std::uint8_t>(at[before] + beforeCount);
-      before = last, beforeCount = lastCount;
-      last = offset, lastCount = 1;
-    }
-  }
-  at[before] = static_cast<std::uint8_t>(at[before] + beforeCount);
-  at[last] = static_cast<std::uint8_t>(at[last] + lastCount);
-}
-
+// Four offsets a load, each count taken from the register: where dots repeat an offset one or
+// two places before them (small orbits, or the word form's odd samples, which put half a
+// curve's dots on its centre), a count whose offset was loaded from memory waits on the count
+// before it; taken from a register it does not, and where the dots spread out it is the faster
+// too.
 void DotTrails::Count(const std::uint16_t* offsets,
                       std::array<std::uint8_t, kCountsBytes>& counts) {
   std::uint8_t* at = Offset0(counts);
-  if (Crowded(offsets)) {
-    CountCrowded(offsets, at);
-    return;
+  for (int i = 0; i < kernels::kDots; i += 4) {
+    std::uint64_t four;
+    std::memcpy(&four, offsets + i, sizeof four);
+    for (int k = 0; k < 4; ++k, four >>= 16) ++at[four & 0xFFFF];
   }
-  for (int i = 0; i < kernels::kDots; ++i) ++at[offsets[i]];
 }
+
+static_assert(kernels::kDots % 4 == 0);
 
 void DotTrails::Finish(bool toScreen) {
   if (!counting_) {
