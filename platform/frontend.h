@@ -21,7 +21,9 @@ inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextBytes = kTextColumns * kTextRows * 2;  // 4,000
 
-// One refresh as the monitor showed it, handed out at the start of a vertical retrace.
+// One refresh as the monitor showed it, handed out at the start of a vertical retrace. Its
+// spans show the VGA's memory and DAC in place: they hold during the call that hands the frame
+// out, while nothing draws, and a frontend that keeps a frame past it keeps a copy.
 struct ScannedFrame {
   std::int64_t index = 0;  // counted from 0 at power-on
   Time time = 0;           // start of the retrace

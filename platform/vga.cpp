@@ -6,7 +6,7 @@
 namespace platform {
 
 Vga::Vga(const Clock& clock, std::uint8_t* memory)
-    : clock_(clock), memory_(memory), scanPixels_(kScreenBytes, 0) {
+    : clock_(clock), memory_(memory) {
   dac_ = DefaultTextPalette();
   for (int cell = 0; cell < kTextColumns * kTextRows; ++cell) {
     memory_[kTextMemory + 2 * cell] = 0x20;
@@ -60,15 +60,13 @@ const ScannedFrame& Vga::Scan() {
   ++nextFrame_;
   scanEnd_.Next();
   frame_.mode = mode_;
-  scanDac_ = dac_;
-  frame_.dac = scanDac_;
+  // The frame shows the memory and the DAC in place: nothing draws while the frontend has it.
+  frame_.dac = std::span<const std::uint8_t>(dac_.data(), dac_.size());
   if (mode_ == kGraphicsMode) {
-    std::memcpy(scanPixels_.data(), memory_ + kFrameMemory, kScreenBytes);
-    frame_.pixels = std::span<const std::uint8_t>(scanPixels_.data(), kScreenBytes);
+    frame_.pixels = std::span<const std::uint8_t>(memory_ + kFrameMemory, kScreenBytes);
     frame_.text = {};
   } else {
-    std::memcpy(scanPixels_.data(), memory_ + kTextMemory, kTextBytes);
-    frame_.text = std::span<const std::uint8_t>(scanPixels_.data(), kTextBytes);
+    frame_.text = std::span<const std::uint8_t>(memory_ + kTextMemory, kTextBytes);
     frame_.pixels = {};
   }
   frame_.cursorRow = cursorRow_;

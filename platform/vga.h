@@ -101,8 +101,6 @@ class Vga final : public PortDevice {
   mutable PeriodicEvents refreshEnd_{0, kClocksPerRefresh, kPixelClockHz, 1};
   mutable Time walkedTo_ = 0;
 
-  std::vector<std::uint8_t> scanPixels_;
-  std::array<std::uint8_t, 768> scanDac_{};
   ScannedFrame frame_;
 };
 
