@@ -103,15 +103,19 @@ struct WarpLift {
 using WarpRunFn = void (*)(const WarpColumns& columns, const std::uint8_t* const* sources,
                            std::uint8_t* dest, WarpLift lift);
 
-// Two runs whose rows stand 320 bytes apart per columnWave: for each run r,
-// dest[r][j] = source[r][valueOffset[value[j]] + j] (+ its lift). Two at a time, so that each
-// mask serves two runs.
-struct WarpPair {
-  const std::uint8_t* source[2];
-  std::uint8_t* dest[2];
-  WarpLift lift[2];
+// Runs whose rows stand 320 bytes apart per columnWave, all of a call's that do: for each run r,
+// dest[r][j] = source[r][valueOffset[value[j]] + j] (+ its lift). The vector kernels take them
+// unit by unit, several runs at a time, so that each number's byte mask serves them all and
+// every unit's loop over its numbers runs the same length for all the runs.
+inline constexpr int kWarpMaxRuns = 180;
+
+struct WarpRunList {
+  int count = 0;
+  const std::uint8_t* source[kWarpMaxRuns];
+  std::uint8_t* dest[kWarpMaxRuns];
+  WarpLift lift[kWarpMaxRuns];
 };
-using WarpPairFn = void (*)(const WarpColumns& columns, const WarpPair& pair);
+using WarpRunsFn = void (*)(const WarpColumns& columns, const WarpRunList& runs);
 
 // Lissajous dots. One curve's dots, i = c − 1 for dot c: its x sample is xs[i] (plus xs2[i]
 // for a curve of two samples), its y sample ysEnd[−i] (plus ysEnd2[−i]), signed bytes laid out
@@ -158,7 +162,7 @@ struct Table {
   RippleRunFn rippleRun;
   BlitRunFn blitRun;
   WarpRunFn warpRun;
-  WarpPairFn warpRunPair;
+  WarpRunsFn warpRuns;
   int warpUnitBytes;  // the unit the warp kernel takes, 0 for none
   DotOffsetsFn dotOffsets;
   DotPassFn dotPass;

@@ -70,7 +70,7 @@ struct Avx2 {
 const Table kAvx2 = {vector::RippleRun<Avx2>,
                      vector::BlitRun<Avx2>,
                      vector::WarpRun<Avx2>,
-                     vector::WarpRunPair<Avx2>,
+                     vector::WarpRuns<Avx2>,
                      Avx2::kBytes,
                      vector::DotOffsets<Avx2>,
                      vector::DotPassRun<Avx2>,

@@ -42,11 +42,11 @@ void WarpRun(const WarpColumns& columns, const std::uint8_t* const* sources, std
   }
 }
 
-void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
-  for (int r = 0; r < 2; ++r) {
-    const std::uint8_t* source = pair.source[r];
-    std::uint8_t* dest = pair.dest[r];
-    const WarpLift lift = pair.lift[r];
+void WarpRuns(const WarpColumns& columns, const WarpRunList& runs) {
+  for (int r = 0; r < runs.count; ++r) {
+    const std::uint8_t* source = runs.source[r];
+    std::uint8_t* dest = runs.dest[r];
+    const WarpLift lift = runs.lift[r];
     for (int j = 0; j < columns.pixels; ++j) {
       const std::uint8_t pixel = source[columns.pixelOffset[j]];
       dest[j] = lift.on ? static_cast<std::uint8_t>(pixel + Lift(columns, j, lift)) : pixel;
@@ -106,6 +106,6 @@ void DotPassRun(const DotPass& pass) {
 
 }  // namespace
 
-const Table kScalar = {RippleRun, BlitRun, WarpRun, WarpRunPair, 0, DotOffsets, DotPassRun, false};
+const Table kScalar = {RippleRun, BlitRun, WarpRun, WarpRuns, 0, DotOffsets, DotPassRun, false};
 
 }  // namespace effects::kernels

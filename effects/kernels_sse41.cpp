@@ -65,7 +65,7 @@ struct Sse41 {
 const Table kSse41 = {vector::RippleRun<Sse41>,
                       vector::BlitRun<Sse41>,
                       vector::WarpRun<Sse41>,
-                      vector::WarpRunPair<Sse41>,
+                      vector::WarpRuns<Sse41>,
                       Sse41::kBytes,
                       vector::DotOffsets<Sse41>,
                       vector::DotPassRun<Sse41>,

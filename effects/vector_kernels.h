@@ -137,64 +137,59 @@ void WarpRun(const WarpColumns& columns, const std::uint8_t* const* sources, std
   }
 }
 
-// Two runs whose rows stand apart evenly: each number's byte mask serves both.
-template <class V, bool kConsecutive>
-void WarpUnitPair(const WarpColumns& columns, int unit, const WarpPair& pair) {
+// Runs whose rows stand apart evenly, kRuns at a time through one unit: each number's byte mask
+// serves them all, and each run's pixels build up in a register of their own. Every pixel
+// matches one number, so its byte is the OR of the masked rows (an AND and an OR run on more
+// of the processor's units than one blend).
+template <class V, bool kConsecutive, int kRuns>
+void WarpUnitRuns(const WarpColumns& columns, int unit, const WarpRunList& runs, int firstRun) {
   using Reg = typename V::Reg;
   const int first = columns.unitFirst[unit];
   const int low = columns.unitLow[unit];
   const std::int32_t* offset = columns.valueOffset + low;
-  const std::uint8_t* source0 = pair.source[0] + first + (kConsecutive ? *offset : 0);
-  const std::uint8_t* source1 = pair.source[1] + first + (kConsecutive ? *offset : 0);
+  const std::uint8_t* source[kRuns];
+  Reg pixels[kRuns];
+  for (int r = 0; r < kRuns; ++r) {
+    source[r] = runs.source[firstRun + r] + first + (kConsecutive ? *offset : 0);
+    pixels[r] = V::Zero();
+  }
   const Reg numbers = V::Load(columns.unitNumber[unit]);
-  Reg number = V::Zero(), pixels0 = V::Zero(), pixels1 = V::Zero();
+  Reg number = V::Zero();
   for (int n = 0; n < columns.unitCount[unit]; ++n) {
     const Reg mask = V::Equal(numbers, number);
     const int at = kConsecutive ? kConsecutiveRows * n : offset[n];
-    pixels0 = V::Blend(pixels0, V::Load(source0 + at), mask);
-    pixels1 = V::Blend(pixels1, V::Load(source1 + at), mask);
+    for (int r = 0; r < kRuns; ++r) {
+      pixels[r] = V::Or(pixels[r], V::And(V::Load(source[r] + at), mask));
+    }
     number = V::Add(number, V::Splat(1));
   }
-  V::Store(pair.dest[0] + first, WarpLifted<V>(columns, first, pixels0, pair.lift[0]));
-  V::Store(pair.dest[1] + first, WarpLifted<V>(columns, first, pixels1, pair.lift[1]));
+  for (int r = 0; r < kRuns; ++r) {
+    V::Store(runs.dest[firstRun + r] + first,
+             WarpLifted<V>(columns, first, pixels[r], runs.lift[firstRun + r]));
+  }
 }
 
-// Two runs one row apart with the same rowWave, their columnWaves consecutive: the second run's
-// row for a number is the first run's row for the number before, so each row is read once.
-template <class V>
-void WarpUnitPairShared(const WarpColumns& columns, int unit, const WarpPair& pair) {
-  using Reg = typename V::Reg;
-  const int first = columns.unitFirst[unit];
-  const std::uint8_t* source = pair.source[0] + first + columns.valueOffset[columns.unitLow[unit]];
-  const Reg numbers = V::Load(columns.unitNumber[unit]);
-  Reg number = V::Zero(), pixels0 = V::Zero(), pixels1 = V::Zero();
-  Reg previous = V::Load(source - kConsecutiveRows);
-  for (int n = 0; n < columns.unitCount[unit]; ++n) {
-    const Reg mask = V::Equal(numbers, number);
-    const Reg bytes = V::Load(source + kConsecutiveRows * n);
-    pixels0 = V::Blend(pixels0, bytes, mask);
-    pixels1 = V::Blend(pixels1, previous, mask);
-    previous = bytes;
-    number = V::Add(number, V::Splat(1));
+template <class V, bool kConsecutive>
+void WarpUnitAllRuns(const WarpColumns& columns, int unit, const WarpRunList& runs) {
+  constexpr int kTogether = 4;
+  int r = 0;
+  for (; r + kTogether <= runs.count; r += kTogether) {
+    WarpUnitRuns<V, kConsecutive, kTogether>(columns, unit, runs, r);
   }
-  V::Store(pair.dest[0] + first, WarpLifted<V>(columns, first, pixels0, pair.lift[0]));
-  V::Store(pair.dest[1] + first, WarpLifted<V>(columns, first, pixels1, pair.lift[1]));
+  for (; r < runs.count; ++r) WarpUnitRuns<V, kConsecutive, 1>(columns, unit, runs, r);
 }
 
 template <class V>
-void WarpRunPair(const WarpColumns& columns, const WarpPair& pair) {
+void WarpRuns(const WarpColumns& columns, const WarpRunList& runs) {
   if (columns.unitBytes != V::kBytes) {
-    kScalar.warpRunPair(columns, pair);
+    kScalar.warpRuns(columns, runs);
     return;
   }
-  const bool shared = columns.consecutive && pair.source[1] + kConsecutiveRows == pair.source[0];
   for (int unit = 0; unit < columns.units; ++unit) {
-    if (shared) {
-      WarpUnitPairShared<V>(columns, unit, pair);
-    } else if (columns.consecutive) {
-      WarpUnitPair<V, true>(columns, unit, pair);
+    if (columns.consecutive) {
+      WarpUnitAllRuns<V, true>(columns, unit, runs);
     } else {
-      WarpUnitPair<V, false>(columns, unit, pair);
+      WarpUnitAllRuns<V, false>(columns, unit, runs);
     }
   }
 }

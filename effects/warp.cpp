@@ -26,7 +26,7 @@ struct WarpShape {
 
 constexpr WarpShape kWarpA{175, 268, 59139, 104, 10, -6, 3200};
 constexpr WarpShape kWarpB{180, 320, 60799, 0, 6, -10, 0};
-constexpr int kMaxRuns = 180;
+constexpr int kMaxRuns = kernels::kWarpMaxRuns;
 
 // RowOffsets looked up with a row from −13 to 194. Rows −13..−1 (the top runs, where
 // columnWave is below −m) lie outside the table; the choice made here is the row's offset
@@ -118,18 +118,14 @@ class WarpCall {
     linear_ = RowOffsetsLinear(arena.data);
   }
 
-  // Runs k and k + 1 (row counters m and m − 1) together where both read straight rows,
-  // otherwise one by one.
-  void RunPair(int k, int rowWave0, int rowWave1) {
-    const int m = shape_.runs - k;
-    kernels::WarpPair pair{};
-    if (kernels_ != nullptr && Straight(m, rowWave0, k, pair, 0) &&
-        Straight(m - 1, rowWave1, k + 1, pair, 1)) {
-      kernels_->warpRunPair(columns_, pair);
-      return;
-    }
-    Run(k, rowWave0);
-    Run(k + 1, rowWave1);
+  // Run k: kept for the kernel's runs where it reads straight rows, otherwise drawn at once.
+  void Take(int k, int rowWave) {
+    if (kernels_ == nullptr || !Straight(shape_.runs - k, rowWave, k)) Run(k, rowWave);
+  }
+
+  // The straight runs, all through the kernel.
+  void Finish() {
+    if (runs_.count > 0) kernels_->warpRuns(columns_, runs_);
   }
 
   void Run(int k, int rowWave) {
@@ -154,8 +150,8 @@ class WarpCall {
   // Pixel j of the run reads RowOffset(m + columnWave) + rowWave + sourceShift + 1 + j, modulo
   // 65,536 (the pixel counter runs from the other end). Where all the run's rows lie in the
   // table's straight part and none of their bytes wrap, they stand 320 bytes apart per
-  // columnWave: `pair` then takes the run as its run r.
-  bool Straight(int m, int rowWave, int k, kernels::WarpPair& pair, int r) const {
+  // columnWave: the run then joins the kernel's runs.
+  bool Straight(int m, int rowWave, int k) {
     const int runShift = rowWave + shape_.sourceShift + 1;
     const int lowRow = m + values_.value[0], highRow = m + values_.value[values_.count - 1];
     const int first = shape_.firstDest - kRow * k - (shape_.pixels - 1);
@@ -163,9 +159,10 @@ class WarpCall {
         kRow * lowRow + runShift < 0 || kRow * highRow + runShift + shape_.pixels - 1 > 0xFFFF) {
       return false;
     }
-    pair.source[r] = arena_.BackBuffer().data() + kRow * lowRow + runShift;
-    pair.dest[r] = arena_.VideoMemory().data() + first;
-    pair.lift[r] = LiftOf(rowWave);
+    const int r = runs_.count++;
+    runs_.source[r] = arena_.BackBuffer().data() + kRow * lowRow + runShift;
+    runs_.dest[r] = arena_.VideoMemory().data() + first;
+    runs_.lift[r] = LiftOf(rowWave);
     return true;
   }
 
@@ -198,6 +195,7 @@ class WarpCall {
   kernels::WarpColumns columns_;
   WarpValues values_;
   bool linear_ = false;
+  kernels::WarpRunList runs_;
   std::array<const std::uint8_t*, kernels::kWarpMaxPixels> sources_;  // set before each use
   Straightened straightened_;
 };
@@ -215,9 +213,8 @@ void Warp(memory::Arena& arena, const WarpShape& shape) {
     rowPos = static_cast<std::uint16_t>(rowPos + shape.rowPosStep);
   }
   WarpCall<Lift> call(arena, shape, columnWaves);
-  int k = 0;
-  for (; k + 1 < shape.runs; k += 2) call.RunPair(k, rowWaves[k], rowWaves[k + 1]);
-  if (k < shape.runs) call.Run(k, rowWaves[k]);
+  for (int k = 0; k < shape.runs; ++k) call.Take(k, rowWaves[k]);
+  call.Finish();
   state.warpRowPos = static_cast<std::int16_t>(rowPos);
   state.warpColumnPos = static_cast<std::int16_t>(columnPosAfterRun);
 }
