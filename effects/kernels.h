@@ -175,6 +175,7 @@ extern const Table kSse41;
 #endif
 #if TREFOIL_X86_KERNELS
 extern const Table kAvx2;
+extern const Table kAvx512;
 #endif
 
 // The table of the active pixel path, or null for the reference path.

@@ -58,6 +58,11 @@ struct Avx2 {
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg ShiftLeft16(Reg v, int n) { return _mm256_slli_epi16(v, n); }
   static Reg Blend(Reg a, Reg b, Reg m) { return _mm256_blendv_epi8(a, b, m); }
+  // Every pixel of a warp's unit matches one number, so it is the OR of the rows masked by
+  // their numbers: an AND and an OR, which more of the processor's units run than a blend.
+  using Mask = Reg;
+  static Mask Matches(Reg a, Reg b) { return Equal(a, b); }
+  static Reg Merge(Reg v, Reg b, Mask m) { return Or(v, And(b, m)); }
   static Reg Shuffle(Reg t, Reg i) { return _mm256_shuffle_epi8(t, i); }
   static Reg LaneIota() {
     return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5,

@@ -16,12 +16,15 @@ bool ProcessorRuns(PixelPath path) {
   switch (path) {
     case PixelPath::Sse41: return __builtin_cpu_supports("sse4.1");
     case PixelPath::Avx2: return __builtin_cpu_supports("avx2");  // with the OS saving YMM state
+    case PixelPath::Avx512:  // with the OS saving the ZMM and mask state
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
     case PixelPath::Reference:
     case PixelPath::Scalar: return true;
   }
   return false;
 #elif TREFOIL_WASM_SIMD_KERNELS
-  return path != PixelPath::Avx2;
+  return path != PixelPath::Avx2 && path != PixelPath::Avx512;
 #else
   return path == PixelPath::Reference || path == PixelPath::Scalar;
 #endif
@@ -32,7 +35,7 @@ bool ProcessorRuns(PixelPath path) {
 bool PixelPathSupported(PixelPath path) { return ProcessorRuns(path); }
 
 PixelPath BestPixelPath() {
-  for (const PixelPath path : {PixelPath::Avx2, PixelPath::Sse41}) {
+  for (const PixelPath path : {PixelPath::Avx512, PixelPath::Avx2, PixelPath::Sse41}) {
     if (PixelPathSupported(path)) return path;
   }
   return PixelPath::Scalar;
@@ -59,6 +62,7 @@ std::string_view PixelPathName(PixelPath path) {
     case PixelPath::Scalar: return "scalar";
     case PixelPath::Sse41: return "sse4.1";
     case PixelPath::Avx2: return "avx2";
+    case PixelPath::Avx512: return "avx512";
   }
   return "unknown";
 }
@@ -72,12 +76,15 @@ const Table* Active() {
 #if TREFOIL_X86_KERNELS
     case PixelPath::Sse41: return &kSse41;
     case PixelPath::Avx2: return &kAvx2;
+    case PixelPath::Avx512: return &kAvx512;
 #elif TREFOIL_WASM_SIMD_KERNELS
     case PixelPath::Sse41: return &kSse41;
-    case PixelPath::Avx2: break;
+    case PixelPath::Avx2:
+    case PixelPath::Avx512: break;
 #else
     case PixelPath::Sse41:
-    case PixelPath::Avx2: break;
+    case PixelPath::Avx2:
+    case PixelPath::Avx512: break;
 #endif
   }
   return &kScalar;

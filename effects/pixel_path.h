@@ -9,6 +9,7 @@
 //   Sse41      the scalar path's runs in 128-bit vectors (x86 processors with SSE4.1; in the
 //              WebAssembly build, WebAssembly's own 128-bit vectors)
 //   Avx2       the same in 256-bit vectors (x86 processors with AVX2)
+//   Avx512     the same in 512-bit vectors (x86 processors with AVX-512 F, BW, VL and VBMI)
 //
 // The build cannot assume the processor it runs on: the vector paths are compiled for their
 // instruction sets file by file and chosen at run time. At the first use the best path the
@@ -20,10 +21,10 @@
 
 namespace effects {
 
-enum class PixelPath : std::uint8_t { Reference, Scalar, Sse41, Avx2 };
+enum class PixelPath : std::uint8_t { Reference, Scalar, Sse41, Avx2, Avx512 };
 
 inline constexpr PixelPath kPixelPaths[] = {PixelPath::Reference, PixelPath::Scalar,
-                                            PixelPath::Sse41, PixelPath::Avx2};
+                                            PixelPath::Sse41, PixelPath::Avx2, PixelPath::Avx512};
 
 // Whether this build has the path and this processor can run it.
 bool PixelPathSupported(PixelPath path);
@@ -36,6 +37,6 @@ PixelPath BestPixelPath();
 PixelPath ActivePixelPath();
 bool UsePixelPath(PixelPath path);
 
-std::string_view PixelPathName(PixelPath path);  // "reference", "scalar", "sse4.1", "avx2"
+std::string_view PixelPathName(PixelPath path);  // "reference", "scalar", "sse4.1", "avx2", "avx512"
 
 }  // namespace effects

@@ -16,6 +16,8 @@
 //   Iota16(b)            b, b + 1, b + 2, … in the 16-bit lanes
 //   ShiftLeft16(v, n)    each 16-bit word shifted left by n
 //   Blend(a, b, m)       per byte: b where bit 7 of m is set, else a
+//   Mask, Matches(a, b)  the bytes where a and b are equal, as the type Mask
+//   Merge(v, b, m)       v with the bytes of b where m has them, where v has 0 bytes there
 //   Shuffle(t, i)        per 16-byte lane: byte k = t[i[k] & 15] of the same lane, or 0 where
 //                        bit 7 of i[k] is set
 //   LaneIota             0, 1, …, 15 in every lane
@@ -138,9 +140,7 @@ void WarpRun(const WarpColumns& columns, const std::uint8_t* const* sources, std
 }
 
 // Runs whose rows stand apart evenly, kRuns at a time through one unit: each number's byte mask
-// serves them all, and each run's pixels build up in a register of their own. Every pixel
-// matches one number, so its byte is the OR of the masked rows (an AND and an OR run on more
-// of the processor's units than one blend).
+// serves them all, and each run's pixels build up in a register of their own.
 template <class V, bool kConsecutive, int kRuns>
 void WarpUnitRuns(const WarpColumns& columns, int unit, const WarpRunList& runs, int firstRun) {
   using Reg = typename V::Reg;
@@ -156,11 +156,9 @@ void WarpUnitRuns(const WarpColumns& columns, int unit, const WarpRunList& runs,
   const Reg numbers = V::Load(columns.unitNumber[unit]);
   Reg number = V::Zero();
   for (int n = 0; n < columns.unitCount[unit]; ++n) {
-    const Reg mask = V::Equal(numbers, number);
+    const typename V::Mask mask = V::Matches(numbers, number);
     const int at = kConsecutive ? kConsecutiveRows * n : offset[n];
-    for (int r = 0; r < kRuns; ++r) {
-      pixels[r] = V::Or(pixels[r], V::And(V::Load(source[r] + at), mask));
-    }
+    for (int r = 0; r < kRuns; ++r) pixels[r] = V::Merge(pixels[r], V::Load(source[r] + at), mask);
     number = V::Add(number, V::Splat(1));
   }
   for (int r = 0; r < kRuns; ++r) {
