@@ -72,7 +72,7 @@ void SetDoubleGreyPalette(platform::Io& io) {
 
 void LoadPalette(platform::Io& io, const memory::PaletteTable& table) {
   io.Out8(kDacWriteIndex, 0);
-  for (const std::uint8_t component : table) io.Out8(kDacData, component);
+  io.OutBlock8(kDacData, table);  // REP OUTSB
 }
 
 void LoadStoredPalette(const memory::Arena& arena, platform::Io& io, memory::StoredPalette which) {

@@ -66,6 +66,9 @@ class Machine final : public Pc {
   void Out8(std::uint16_t port, std::uint8_t value) override { bus_.Out8(port, value); }
   std::uint16_t In16(std::uint16_t port) override { return bus_.In16(port); }
   void Out16(std::uint16_t port, std::uint16_t value) override { bus_.Out16(port, value); }
+  void OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) override {
+    bus_.OutBlock8(port, bytes);
+  }
 
   void Idle() override;
   void DisableInterrupts() override;

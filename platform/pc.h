@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +42,7 @@ struct FarPtr {
   friend bool operator==(const FarPtr&, const FarPtr&) = default;
 };
 
-// The I/O ports: IN and OUT.
+// The I/O ports: IN and OUT, and REP OUTSB.
 class Io {
  public:
   virtual ~Io() = default;
@@ -49,6 +50,10 @@ class Io {
   virtual void Out8(std::uint16_t port, std::uint8_t value) = 0;
   virtual std::uint16_t In16(std::uint16_t port) = 0;
   virtual void Out16(std::uint16_t port, std::uint16_t value) = 0;
+  // The bytes to one port in order, as that many OUTs.
+  virtual void OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) Out8(port, byte);
+  }
 };
 
 // DOS, interrupt 21h. Sizes are in 16-byte paragraphs; a failure is the carry flag.

@@ -13,6 +13,10 @@ void PortDevice::Out16(std::uint16_t port, std::uint16_t value) {
   Out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+void PortDevice::OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) Out8(port, byte);
+}
+
 PortBus::PortBus() : devices_(65536, nullptr) {}
 
 void PortBus::Attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {
@@ -33,6 +37,12 @@ std::uint8_t PortBus::In8(std::uint16_t port) {
 void PortBus::Out8(std::uint16_t port, std::uint8_t value) {
   Record(PortAccess::Kind::Out8, port, value);
   if (PortDevice* device = devices_[port]) device->Out8(port, value);
+}
+
+// A recorder sees every byte as its own OUT.
+void PortBus::OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) Record(PortAccess::Kind::Out8, port, byte);
+  if (PortDevice* device = devices_[port]) device->OutBlock8(port, bytes);
 }
 
 std::uint16_t PortBus::In16(std::uint16_t port) {

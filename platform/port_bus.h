@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/pc.h"
@@ -23,6 +24,8 @@ class PortDevice {
   virtual void Out8(std::uint16_t port, std::uint8_t value) = 0;
   virtual std::uint16_t In16(std::uint16_t port);
   virtual void Out16(std::uint16_t port, std::uint16_t value);
+  // REP OUTSB: the bytes to one port in order, as that many Out8s.
+  virtual void OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes);
 };
 
 struct PortAccess {
@@ -52,6 +55,7 @@ class PortBus final : public Io {
   void Out8(std::uint16_t port, std::uint8_t value) override;
   std::uint16_t In16(std::uint16_t port) override;
   void Out16(std::uint16_t port, std::uint16_t value) override;
+  void OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) override;
 
  private:
   void Record(PortAccess::Kind kind, std::uint16_t port, std::uint16_t value);

@@ -115,6 +115,22 @@ void Vga::Out8(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+// A whole palette to the DAC's data port at once (a program's REP OUTSB), byte by byte as Out8
+// takes them.
+void Vga::OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  if (port != 0x3C9) {
+    PortDevice::OutBlock8(port, bytes);
+    return;
+  }
+  for (const std::uint8_t value : bytes) {
+    dac_[writeIndex_ * 3 + writeComponent_] = value & 0x3F;
+    if (++writeComponent_ == 3) {
+      writeComponent_ = 0;
+      writeIndex_ = (writeIndex_ + 1) & 0xFF;
+    }
+  }
+}
+
 std::array<std::uint8_t, 768> DefaultTextPalette() {
   // The 64 EGA colours: bits 0..2 add 42 to blue, green, red; bits 3..5 add 21.
   std::array<std::uint8_t, 768> dac{};

@@ -82,6 +82,7 @@ class Vga final : public PortDevice {
 
   std::uint8_t In8(std::uint16_t port) override;
   void Out8(std::uint16_t port, std::uint8_t value) override;
+  void OutBlock8(std::uint16_t port, std::span<const std::uint8_t> bytes) override;
 
  private:
   // The end of the refresh that holds t (the first refresh end after t).

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,26 @@ TEST(Machine, DacWritesAndReadsBackThroughItsPorts) {
   std::vector<int> read;
   for (int i = 0; i < 6; ++i) read.push_back(pc.In8(0x3C9));
   EXPECT_EQ(read, (std::vector<int>{1, 2, 3, 6, 5, 6}));
+}
+
+// A block of bytes to the data port (REP OUTSB) goes on from the component and entry where the
+// writes before it left off, wraps past entry 255 and keeps 6 bits, as that many OUTs would; to
+// any other port it is that many OUTs too.
+TEST(Machine, DacTakesABlockOfBytesAsThatManyWrites) {
+  std::vector<std::uint8_t> block(770);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 37);
+  Machine byBlock, byByte;
+  for (Machine* pc : {&byBlock, &byByte}) {
+    pc->Out8(0x3C8, 253);
+    pc->Out8(0x3C9, 9);  // the block starts at entry 253's green
+  }
+  byBlock.OutBlock8(0x3C9, block);
+  for (const std::uint8_t v : block) byByte.Out8(0x3C9, v);
+  EXPECT_TRUE(std::equal(byBlock.vga().Dac(), byBlock.vga().Dac() + 768, byByte.vga().Dac()));
+  EXPECT_EQ(byBlock.vga().Dac()[253 * 3 + 1], block[0] & 0x3F);
+  byBlock.OutBlock8(0x3C8, std::vector<std::uint8_t>{7, 200});  // index 7, then 200
+  byBlock.Out8(0x3C9, 50);
+  EXPECT_EQ(byBlock.vga().Dac()[200 * 3], 50);
 }
 
 TEST(Machine, ModeSetClearsMemoryLoadsThePaletteAndIsLogged) {
