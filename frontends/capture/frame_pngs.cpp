@@ -59,13 +59,32 @@ void FramePngs::FailLocked(const std::string& error) {
   space_.notify_all();
 }
 
-bool FramePngs::Write(Job& job, std::string& error) {
+// The PNG of the job's frame: the last one encoded again where the frame is the same (the
+// text pages stand for hundreds of frames).
+std::vector<std::uint8_t> FramePngs::Encode(const Job& job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lastEncoded_.mode == job.mode && lastEncoded_.content == job.content &&
+        lastEncoded_.dac == job.dac) {
+      return lastEncoded_.png;
+    }
+  }
   platform::ScannedFrame frame;
   frame.index = job.index;
   frame.mode = job.mode;
   (job.mode == platform::kGraphicsMode ? frame.pixels : frame.text) = job.content;
   frame.dac = job.dac;
-  const std::vector<std::uint8_t> png = FramePng(frame);
+  std::vector<std::uint8_t> png = FramePng(frame);
+  std::lock_guard<std::mutex> lock(mutex_);
+  lastEncoded_.mode = job.mode;
+  lastEncoded_.content = job.content;
+  lastEncoded_.dac = job.dac;
+  lastEncoded_.png = png;
+  return png;
+}
+
+bool FramePngs::Write(Job& job, std::string& error) {
+  const std::vector<std::uint8_t> png = Encode(job);
   if (job.file.Open(FrameFileName(dir_, job.index, "png")) &&
       job.file.Write(png.data(), png.size()) && job.file.Flush()) {
     return true;

@@ -4,8 +4,9 @@
 // frames are copied as they come, and several threads encode them and write each to its
 // temporary file at once; the files take their names strictly in frame order, so the folder
 // always holds the frames from the first up to some frame, without a gap, and the bytes are
-// those a single thread would write. The machine waits when the pool is a few frames a thread
-// behind.
+// those a single thread would write. A frame the same as the one encoded last (a text page
+// stands for hundreds) is not encoded again. The machine waits when the pool is a few frames a
+// thread behind.
 #pragma once
 
 #include <condition_variable>
@@ -49,7 +50,12 @@ class FramePngs {
     bool written = false;                    // done with: written, or failed
     std::string error;                       // why it could not be written
   };
+  struct Encoded {
+    std::uint8_t mode = 0;
+    std::vector<std::uint8_t> content, dac, png;
+  };
   void Work();
+  std::vector<std::uint8_t> Encode(const Job& job);
   // Encodes the frame and writes it to its temporary file; false with the reason in `error`.
   bool Write(Job& job, std::string& error);
   // Gives the written jobs at the front their names, unless another thread is doing so.
@@ -69,6 +75,7 @@ class FramePngs {
   bool finishing_ = false;         // no more frames come
   bool stop_ = false;
   std::string error_;
+  Encoded lastEncoded_;  // the frame encoded last, and its PNG
   std::vector<std::thread> threads_;
 };
 

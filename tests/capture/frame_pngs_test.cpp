@@ -25,7 +25,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 
 // Frames with contents of their own: graphics frames whose pixels and DAC follow the index,
-// and every third frame a text page.
+// and every third frame a text page; frames 12 to 16 the same text page as frame 11.
 struct Frames {
   std::vector<std::vector<std::uint8_t>> contents, dacs;
   std::vector<platform::ScannedFrame> frames;
@@ -42,11 +42,12 @@ struct Frames {
       for (int k = 0; k < 768; ++k) dacs[i][k] = static_cast<std::uint8_t>((k + i * 7) % 64);
     }
     for (int i = 0; i < count; ++i) {
+      const int from = i >= 12 && i <= 16 ? 11 : i;
       platform::ScannedFrame frame;
       frame.index = i;
-      frame.mode = i % 3 == 2 ? platform::kTextMode : platform::kGraphicsMode;
-      (i % 3 == 2 ? frame.text : frame.pixels) = contents[i];
-      frame.dac = dacs[i];
+      frame.mode = from % 3 == 2 ? platform::kTextMode : platform::kGraphicsMode;
+      (from % 3 == 2 ? frame.text : frame.pixels) = contents[from];
+      frame.dac = dacs[from];
       frames.push_back(frame);
     }
   }
@@ -66,9 +67,7 @@ TEST_F(FramePngsTest, ThePoolWritesWhatOneThreadWouldForTheRange) {
   }
   EXPECT_EQ(files, 26u);
   for (int i = 5; i <= 30; ++i) {
-    EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")),
-              FramePng(input.frames[i]))
-        << i;
+    EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")), FramePng(input.frames[i])) << i;
   }
 }
 
