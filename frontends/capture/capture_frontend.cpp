@@ -9,7 +9,7 @@
 #include "tools/common/frame_image.h"
 #include "tools/common/png.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 // Every sound track has the rate the card plays the program's music at, however early the run
@@ -45,16 +45,15 @@ bool CaptureFrontend::Open() {
   }
   if (!options_.textDir.empty() && !MakeDir(options_.textDir, error)) return Fail(error);
   if (!options_.wavPath.empty()) {
-    wav_ = std::make_unique<WavFile>();
+    wav_ = std::make_unique<tools::WavFile>();
     if (!wav_->Open(options_.wavPath)) return Fail(wav_->error());
   }
-  track_ = std::make_unique<AudioTrack>(TrackRate(),
-                                        [this](const std::int16_t* samples, std::size_t frames) {
-                                          if (wav_ && !wav_->Append(samples, frames))
-                                            Fail(wav_->error());
-                                        });
+  track_ = std::make_unique<tools::AudioTrack>(
+      TrackRate(), [this](const std::int16_t* samples, std::size_t frames) {
+        if (wav_ && !wav_->Append(samples, frames)) Fail(wav_->error());
+      });
   if (!options_.eventsPath.empty()) {
-    events_ = std::make_unique<OutputFile>();
+    events_ = std::make_unique<tools::OutputFile>();
     if (!events_->Open(options_.eventsPath)) return Fail(events_->error());
   }
   if (!options_.contactSheetPath.empty()) sheet_ = std::make_unique<ContactSheet>();
@@ -98,7 +97,8 @@ bool CaptureFrontend::FinishFiles(platform::Time end) {
   if (events_ && !events_->Commit()) return Fail(events_->error());
   if (sheet_) {
     std::string error;
-    if (!WriteWholeFile(options_.contactSheetPath, EncodePng(sheet_->Finish()), error)) {
+    if (!tools::WriteWholeFile(options_.contactSheetPath, tools::EncodePng(sheet_->Finish()),
+                               error)) {
       return Fail(error);
     }
   }
@@ -112,10 +112,10 @@ void CaptureFrontend::WriteTextFrame(const platform::ScannedFrame& frame) {
   std::vector<std::uint8_t> cells(frame.text.begin(), frame.text.end());
   if (cells == lastText_) return;
   lastText_ = cells;
-  const std::string text = TextFrameUtf8(frame);
+  const std::string text = tools::TextFrameUtf8(frame);
   std::string error;
-  if (!WriteWholeFile(FrameFileName(options_.textDir, frame.index, "txt"),
-                      std::vector<std::uint8_t>(text.begin(), text.end()), error)) {
+  if (!tools::WriteWholeFile(FrameFileName(options_.textDir, frame.index, "txt"),
+                             std::vector<std::uint8_t>(text.begin(), text.end()), error)) {
     Fail(error);
   }
 }
@@ -159,4 +159,4 @@ void CaptureFrontend::Audio(const platform::AudioBlock& block) {
   if (video_ && !video_->Audio(block)) Fail(video_->error());
 }
 
-}  // namespace tools
+}  // namespace frontends

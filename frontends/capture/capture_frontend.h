@@ -19,7 +19,7 @@
 #include "tools/common/output_file.h"
 #include "tools/common/wav_file.h"
 
-namespace tools {
+namespace frontends {
 
 struct CaptureOptions {
   std::string framesDir;
@@ -62,9 +62,9 @@ class CaptureFrontend final : public platform::Frontend {
   const CaptureOptions& options_;
   platform::Machine* machine_ = nullptr;
   std::string error_;
-  std::unique_ptr<WavFile> wav_;
-  std::unique_ptr<AudioTrack> track_;
-  std::unique_ptr<OutputFile> events_;
+  std::unique_ptr<tools::WavFile> wav_;
+  std::unique_ptr<tools::AudioTrack> track_;
+  std::unique_ptr<tools::OutputFile> events_;
   std::unique_ptr<FramePngs> frames_;
   std::vector<std::uint8_t> lastText_;
   std::unique_ptr<ContactSheet> sheet_;
@@ -72,4 +72,4 @@ class CaptureFrontend final : public platform::Frontend {
   std::unique_ptr<ProgressBar> bar_;
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -5,10 +5,10 @@
 #include "platform/bios_font.h"
 #include "tools/common/frame_image.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
-void FillRect(RgbImage& image, int x0, int y0, int w, int h, std::array<std::uint8_t, 3> c) {
+void FillRect(tools::RgbImage& image, int x0, int y0, int w, int h, std::array<std::uint8_t, 3> c) {
   for (int y = y0; y < y0 + h; ++y) {
     for (int x = x0; x < x0 + w; ++x) {
       std::copy(c.begin(), c.end(),
@@ -18,7 +18,7 @@ void FillRect(RgbImage& image, int x0, int y0, int w, int h, std::array<std::uin
 }
 
 // Text in the BIOS 8×8 font at twice its size.
-void DrawLabel(RgbImage& image, int x0, int y0, const std::string& text) {
+void DrawLabel(tools::RgbImage& image, int x0, int y0, const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(text[i]);
     for (int r = 0; r < 16; ++r) {
@@ -69,10 +69,10 @@ void ContactSheet::CloseScene() {
   kept_.clear();
 }
 
-RgbImage ContactSheet::Finish() {
+tools::RgbImage ContactSheet::Finish() {
   CloseScene();
   scene_ = 0;
-  RgbImage sheet;
+  tools::RgbImage sheet;
   const int rows = (static_cast<int>(scenes_.size()) + kColumns - 1) / kColumns;
   sheet.width = kColumns * kCellWidth;
   sheet.height = std::max(rows, 1) * (kCellHeight + kLabelHeight);
@@ -84,7 +84,8 @@ RgbImage ContactSheet::Finish() {
     for (int y = 0; y < kCellHeight; ++y) {
       const int sourceRow = y * platform::kScreenHeight / kCellHeight;  // 200 rows shown as 240
       for (int x = 0; x < kCellWidth; ++x) {
-        const auto rgb = DacColour(frame.dac, frame.pixels[sourceRow * platform::kScreenWidth + x]);
+        const auto rgb =
+            tools::DacColour(frame.dac, frame.pixels[sourceRow * platform::kScreenWidth + x]);
         std::copy(
             rgb.begin(), rgb.end(),
             &sheet.pixels[(static_cast<std::size_t>(y0 + kLabelHeight + y) * sheet.width + x0 + x) *
@@ -96,4 +97,4 @@ RgbImage ContactSheet::Finish() {
   return sheet;
 }
 
-}  // namespace tools
+}  // namespace frontends

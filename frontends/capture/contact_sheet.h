@@ -15,7 +15,7 @@
 #include "platform/frontend.h"
 #include "tools/common/png.h"
 
-namespace tools {
+namespace frontends {
 
 class ContactSheet {
  public:
@@ -28,7 +28,7 @@ class ContactSheet {
   void SceneBegins(int scene);  // every frame from now on belongs to this scene
   void Frame(const platform::ScannedFrame& frame);
   // Closes the last scene and lays out the sheet.
-  RgbImage Finish();
+  tools::RgbImage Finish();
 
  private:
   struct Kept {
@@ -49,4 +49,4 @@ class ContactSheet {
   std::vector<Scene> scenes_;
 };
 
-}  // namespace tools
+}  // namespace frontends

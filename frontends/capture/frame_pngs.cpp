@@ -7,7 +7,7 @@
 #include "tools/common/frame_png.h"
 #include "tools/common/output_file.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr int kMaxThreads = 16;
@@ -74,7 +74,7 @@ std::vector<std::uint8_t> FramePngs::Encode(const Job& job) {
   frame.mode = job.mode;
   (job.mode == platform::kGraphicsMode ? frame.pixels : frame.text) = job.content;
   frame.dac = job.dac;
-  std::vector<std::uint8_t> png = FramePng(frame);
+  std::vector<std::uint8_t> png = tools::FramePng(frame);
   std::lock_guard<std::mutex> lock(mutex_);
   lastEncoded_.mode = job.mode;
   lastEncoded_.content = job.content;
@@ -162,4 +162,4 @@ bool FramePngs::Finish() {
   return error().empty();
 }
 
-}  // namespace tools
+}  // namespace frontends

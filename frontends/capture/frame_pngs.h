@@ -20,7 +20,7 @@
 #include "platform/frontend.h"
 #include "tools/common/output_file.h"
 
-namespace tools {
+namespace frontends {
 
 // DIR/frame-NNNNNN.EXT, the index in six digits or more.
 std::string FrameFileName(const std::string& dir, std::int64_t index, const char* extension);
@@ -46,7 +46,7 @@ class FramePngs {
     std::int64_t index = 0;
     std::uint8_t mode = 0;
     std::vector<std::uint8_t> content, dac;  // the frame's pixels or text, and its DAC
-    OutputFile file;                         // written, to be committed in order
+    tools::OutputFile file;                  // written, to be committed in order
     bool written = false;                    // done with: written, or failed
     std::string error;                       // why it could not be written
   };
@@ -79,4 +79,4 @@ class FramePngs {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -86,7 +86,7 @@ std::int64_t Whole(std::string_view option, const std::string& text, long long m
 }
 
 // --frame-range A:B, frames counted from 0 at power-on.
-void ParseFrameRange(const std::string& range, tools::CaptureOptions& options) {
+void ParseFrameRange(const std::string& range, frontends::CaptureOptions& options) {
   const auto colon = range.find(':');
   if (colon == std::string::npos) BadOption("--frame-range: expected A:B, got '" + range + "'");
   constexpr long long kMaxFrame = 1'000'000'000'000;
@@ -96,14 +96,14 @@ void ParseFrameRange(const std::string& range, tools::CaptureOptions& options) {
 }
 
 // --scale WxH: the video size, a whole multiple of 320×200 each way.
-void ParseScale(const std::string& text, tools::CaptureOptions& options) {
+void ParseScale(const std::string& text, frontends::CaptureOptions& options) {
   const auto x = text.find('x');
   const auto width = frontends::ParseWholeNumber(text.substr(0, x), kLargestVideoWidth);
   const auto height = x == std::string::npos
                           ? std::nullopt
                           : frontends::ParseWholeNumber(text.substr(x + 1), kLargestVideoHeight);
   if (!width || !height ||
-      !tools::IsVideoSize(static_cast<int>(*width), static_cast<int>(*height))) {
+      !frontends::IsVideoSize(static_cast<int>(*width), static_cast<int>(*height))) {
     BadOption(
         "--scale: expected WIDTHxHEIGHT, a whole multiple of 320x200 in each direction up to "
         "3840x2400 (such as 1600x1200 or 320x200), got '" +
@@ -136,7 +136,8 @@ void CheckOutputsApart(const frontends::CommandLine& line) {
   }
 }
 
-void CheckCombinations(const frontends::CommandLine& line, const tools::CaptureOptions& options) {
+void CheckCombinations(const frontends::CommandLine& line,
+                       const frontends::CaptureOptions& options) {
   if (line.Has("frame-range") && !line.Has("frames")) BadOption("--frame-range needs --frames");
   if (line.Has("scale") && !line.Has("video")) BadOption("--scale needs --video");
   if (line.Has("video") &&
@@ -148,14 +149,14 @@ void CheckCombinations(const frontends::CommandLine& line, const tools::CaptureO
   }
 }
 
-tools::CaptureOptions ParseOptions(int argc, char** argv) {
+frontends::CaptureOptions ParseOptions(int argc, char** argv) {
   const frontends::CommandLine line = frontends::ParseCommandLine(
       kOptions, std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   if (!line.error.empty()) BadOption(line.error);
   if (!line.operands.empty()) BadOption("unexpected argument '" + line.operands[0] + "'");
   frontends::ExitOnHelpOrVersion(line, kProgram, kUsage);
 
-  tools::CaptureOptions options;
+  frontends::CaptureOptions options;
   options.framesDir = PathValue(line, "frames");
   options.textDir = PathValue(line, "text");
   options.wavPath = PathValue(line, "wav");
@@ -180,10 +181,10 @@ platform::Time ToTime(double seconds) {
   return static_cast<platform::Time>(seconds * platform::kSecond + 0.5);
 }
 
-int Capture(tools::CaptureOptions& options) {
+int Capture(frontends::CaptureOptions& options) {
   options.progressOnTerminal = isatty(STDERR_FILENO) != 0;
 
-  tools::CaptureFrontend frontend(options);
+  frontends::CaptureFrontend frontend(options);
   if (!frontend.Open()) {
     std::fprintf(stderr, "trefoil-capture: %s\n", frontend.error().c_str());
     return 1;
@@ -208,7 +209,7 @@ int Capture(tools::CaptureOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tools::CaptureOptions options = ParseOptions(argc, argv);
+  frontends::CaptureOptions options = ParseOptions(argc, argv);
   tools::InstallSignalCleanup();
   try {
     return Capture(options);

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr auto kCheckInterval = std::chrono::milliseconds(100);
@@ -187,4 +187,4 @@ bool FfmpegFeed::Finish() {
   return finished;
 }
 
-}  // namespace tools
+}  // namespace frontends

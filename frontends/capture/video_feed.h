@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-namespace tools {
+namespace frontends {
 
 class FfmpegFeed {
  public:
@@ -91,4 +91,4 @@ class FfmpegFeed {
   Lane video_, audio_;
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -20,7 +20,7 @@
 
 #include "tools/common/signal_cleanup.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr std::size_t kKeptLines = 16;
@@ -194,7 +194,7 @@ bool FfmpegProcess::Start(const std::string& program, const std::vector<std::str
   pid_ = fork();
   if (pid_ == 0) RunChild(program.c_str(), argv.data(), video[0], audio[0], messages[1], parent);
   const int forkError = errno;
-  if (pid_ > 0) RegisterChild(pid_);  // killed before its output is removed, at a signal
+  if (pid_ > 0) tools::RegisterChild(pid_);  // killed before its output is removed, at a signal
   CloseAll({&video[0], &audio[0], &messages[1]});
   if (pid_ < 0) {
     CloseAll({&video[1], &audio[1], &messages[0]});
@@ -242,7 +242,7 @@ void FfmpegProcess::ReadMessages(int fd) {
 }
 
 void FfmpegProcess::Reap(int status) {
-  ForgetChild(pid_);
+  tools::ForgetChild(pid_);
   ended_ = true;
   status_ = status;
 }
@@ -313,4 +313,4 @@ std::string FfmpegProcess::Failure() {
          strsignal(WTERMSIG(status_)) + ")";
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace tools {
+namespace frontends {
 
 struct FfmpegJob {
   std::string outputPath;  // what ffmpeg writes (a temporary name; its extension matters)
@@ -86,4 +86,4 @@ class FfmpegProcess {
   bool finishedReading_ = false;   // the messages pipe has closed
 };
 
-}  // namespace tools
+}  // namespace frontends

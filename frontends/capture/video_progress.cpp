@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -69,4 +69,4 @@ void ProgressBar::Done(double doneSeconds) {
   if (terminal_) std::fputc('\n', stderr);
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -8,7 +8,7 @@
 
 #include "show/program.h"
 
-namespace tools {
+namespace frontends {
 
 // The emulated length of the run to expect: up to --until, else the program's whole run, or
 // about as far as the first ESC the show can see plus the closing page.
@@ -38,4 +38,4 @@ class ProgressBar {
   double startWall_ = 0, lastDraw_ = -1;
 };
 
-}  // namespace tools
+}  // namespace frontends

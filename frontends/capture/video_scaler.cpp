@@ -7,7 +7,7 @@
 
 #include "tools/common/frame_image.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr int kMaxFactor = 24;
@@ -107,9 +107,9 @@ VideoScaler::VideoScaler(int width, int height)
     : width_(width),
       height_(height),
       graphics_{PipeAxis(platform::kScreenWidth, width), PipeAxis(platform::kScreenHeight, height)},
-      text_{PipeAxis(kTextPixelWidth, width), PipeAxis(kTextPixelHeight, height)},
-      textColumns_(AxisTaps(kTextPixelWidth, text_.width)),
-      textRows_(AxisTaps(kTextPixelHeight, text_.height)) {}
+      text_{PipeAxis(tools::kTextPixelWidth, width), PipeAxis(tools::kTextPixelHeight, height)},
+      textColumns_(AxisTaps(tools::kTextPixelWidth, text_.width)),
+      textRows_(AxisTaps(tools::kTextPixelHeight, text_.height)) {}
 
 VideoScaler::Size VideoScaler::PipeSize(std::uint8_t mode) const {
   return mode == platform::kGraphicsMode ? graphics_ : text_;
@@ -138,7 +138,7 @@ PipePicture VideoScaler::Graphics(const platform::ScannedFrame& frame) const {
   const int b = graphics_.height / platform::kScreenHeight;
   std::uint8_t palette[256][3];
   for (int i = 0; i < 256; ++i) {
-    const auto rgb = DacColour(frame.dac, i);
+    const auto rgb = tools::DacColour(frame.dac, i);
     std::copy(rgb.rbegin(), rgb.rend(), palette[i]);  // blue, green, red
   }
   auto picture = std::make_shared<std::vector<std::uint8_t>>();
@@ -158,12 +158,12 @@ PipePicture VideoScaler::Graphics(const platform::ScannedFrame& frame) const {
 
 // Separable: the page's rows to the pipe width, then the columns to the pipe height.
 PipePicture VideoScaler::Text(const platform::ScannedFrame& frame) const {
-  const IndexedImage page = TextFrameImage(frame);
+  const tools::IndexedImage page = tools::TextFrameImage(frame);
   const int width = text_.width, height = text_.height;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  std::vector<std::uint8_t> wide(static_cast<std::size_t>(kTextPixelHeight) * rowBytes);
-  for (int y = 0; y < kTextPixelHeight; ++y) {
-    const std::uint8_t* in = &page.pixels[static_cast<std::size_t>(y) * kTextPixelWidth];
+  std::vector<std::uint8_t> wide(static_cast<std::size_t>(tools::kTextPixelHeight) * rowBytes);
+  for (int y = 0; y < tools::kTextPixelHeight; ++y) {
+    const std::uint8_t* in = &page.pixels[static_cast<std::size_t>(y) * tools::kTextPixelWidth];
     std::uint8_t* out = &wide[y * rowBytes];
     for (int x = 0; x < width; ++x) {
       for (int c = 0; c < 3; ++c) {
@@ -186,4 +186,4 @@ PipePicture VideoScaler::Text(const platform::ScannedFrame& frame) const {
   return picture;
 }
 
-}  // namespace tools
+}  // namespace frontends

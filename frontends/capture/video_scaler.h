@@ -22,7 +22,7 @@
 
 #include "platform/frontend.h"
 
-namespace tools {
+namespace frontends {
 
 // True for a size the scaler can make: W = 320·a, H = 200·b, 1 <= a, b <= 24.
 bool IsVideoSize(int width, int height);
@@ -78,4 +78,4 @@ class VideoScaler {
   PipePicture last_;
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -10,7 +10,7 @@
 
 #include "platform/vga.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 using platform::Vga;
@@ -147,4 +147,4 @@ bool VideoWriter::Finish() {
   return true;
 }
 
-}  // namespace tools
+}  // namespace frontends

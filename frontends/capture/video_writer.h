@@ -25,7 +25,7 @@
 #include "tools/common/audio_track.h"
 #include "tools/common/temporary_file.h"
 
-namespace tools {
+namespace frontends {
 
 inline constexpr int kDefaultVideoWidth = 1600;
 inline constexpr int kDefaultVideoHeight = 1200;
@@ -68,15 +68,15 @@ class VideoWriter {
 
   VideoOptions options_;
   std::string ffmpeg_, error_;
-  TemporaryFile temporary_;  // ffmpeg's output until it has finished
+  tools::TemporaryFile temporary_;  // ffmpeg's output until it has finished
   std::vector<std::string> messages_;
   std::unique_ptr<FfmpegProcess> process_;
   std::unique_ptr<FfmpegFeed> feed_;
   VideoScaler scaler_;
-  AudioTrack track_;
+  tools::AudioTrack track_;
   std::vector<std::int16_t> sound_;  // settled by the track, not yet queued
   std::uint64_t soundWritten_ = 0;   // sound frames queued
   std::int64_t lastIndex_ = -1;
 };
 
-}  // namespace tools
+}  // namespace frontends

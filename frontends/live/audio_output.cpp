@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr int kWantedRate = 48'000;
@@ -99,4 +99,4 @@ bool AudioOutput::Stalled() const {
   return WallNow() - std::max(last, startWall_) > kStallNs;
 }
 
-}  // namespace tools
+}  // namespace frontends

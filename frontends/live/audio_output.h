@@ -12,7 +12,7 @@
 #include "frontends/live/pacing.h"
 #include "frontends/live/sound_queue.h"
 
-namespace tools {
+namespace frontends {
 
 class AudioOutput final : public MasterClock {
  public:
@@ -56,4 +56,4 @@ class AudioOutput final : public MasterClock {
   std::int64_t startWall_ = 0;
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr std::uint8_t kExtendedPrefix = 0xE0;
@@ -149,4 +149,4 @@ void KeyHold::Due(platform::Time now, std::vector<std::uint8_t>& send) {
   }
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -16,7 +16,7 @@
 
 #include "platform/time.h"
 
-namespace tools {
+namespace frontends {
 
 struct Set1Key {
   std::uint8_t code = 0;  // 0: no key of the PC keyboard
@@ -71,4 +71,4 @@ class KeyHold {
   std::vector<Held> held_;
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -9,7 +9,7 @@
 
 #include "frontends/live/screenshot.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 constexpr platform::Time kShortestSleep = 200 * platform::kMicrosecond;
@@ -393,7 +393,7 @@ void LiveFrontend::SaveScreenshot() {
   const HeldFrame* frame = pacer_.current();
   if (frame == nullptr) return;
   std::string path, error;
-  if (!tools::SaveScreenshot(frame->View(), pictureDir_, std::time(nullptr), path, error)) {
+  if (!frontends::SaveScreenshot(frame->View(), pictureDir_, std::time(nullptr), path, error)) {
     std::fprintf(stderr, "trefoil: cannot save the screenshot: %s\n", error.c_str());
     ShowNote("Screenshot not saved");
     return;
@@ -449,4 +449,4 @@ LiveSummary LiveFrontend::Summary() const {
   return summary;
 }
 
-}  // namespace tools
+}  // namespace frontends

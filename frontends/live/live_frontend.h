@@ -32,7 +32,7 @@
 #include "frontends/live/sinc_resampler.h"
 #include "frontends/live/screen.h"
 
-namespace tools {
+namespace frontends {
 
 inline constexpr int kLastScene = 21;
 
@@ -136,4 +136,4 @@ class LiveFrontend final : public platform::Frontend {
   std::int64_t startWall_ = 0;
 };
 
-}  // namespace tools
+}  // namespace frontends

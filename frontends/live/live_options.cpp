@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 // The window's smallest size (as SDL is told) and a bound no display reaches.
@@ -117,4 +117,4 @@ bool ReadLiveOptions(const frontends::CommandLine& line, LiveOptions& options,
   return true;
 }
 
-}  // namespace tools
+}  // namespace frontends

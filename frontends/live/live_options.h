@@ -8,7 +8,7 @@
 #include "frontends/live/picture.h"
 #include "frontends/live/screen.h"
 
-namespace tools {
+namespace frontends {
 
 struct LiveOptions {
   ScreenOptions screen;
@@ -29,4 +29,4 @@ extern const char* const kLiveUsage;
 // and the fault when a value is bad or two options contradict each other.
 bool ReadLiveOptions(const frontends::CommandLine& line, LiveOptions& options, std::string& error);
 
-}  // namespace tools
+}  // namespace frontends

@@ -58,7 +58,7 @@ bool OpenVideo(std::string& reason) {
   return true;
 }
 
-void LogDrivers(const tools::Screen& screen, const tools::AudioOutput* audio,
+void LogDrivers(const frontends::Screen& screen, const frontends::AudioOutput* audio,
                 const std::string& audioReason) {
   std::fprintf(stderr, "trefoil: video driver %s (renderer %s, window %dx%d); ",
                SDL_GetCurrentVideoDriver(), screen.rendererName().c_str(), screen.windowWidth(),
@@ -78,7 +78,7 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void LogSummary(const tools::LiveSummary& s, double cpuSeconds) {
+void LogSummary(const frontends::LiveSummary& s, double cpuSeconds) {
   std::fprintf(stderr,
                "trefoil: %.2f s of emulated time in %.2f s; %lld frames shown, %lld dropped; "
                "%llu audio underruns%s; pictures up %.1f ms after their sound on average, "
@@ -120,7 +120,7 @@ void PrintTextScreen(platform::Machine& machine) {
 int ListAudioDevices() {
   std::vector<std::string> names;
   std::string reason;
-  if (!tools::AudioOutput::DeviceNames(names, reason)) {
+  if (!frontends::AudioOutput::DeviceNames(names, reason)) {
     std::fprintf(stderr, "trefoil: no audio driver: %s\n", reason.c_str());
     return 1;
   }
@@ -131,7 +131,7 @@ int ListAudioDevices() {
 
 // Opens the sound as asked: the default device (silent when there is none), the named one
 // (which must open), or none. False when the named device cannot be opened.
-bool OpenSound(const tools::LiveOptions& options, tools::AudioOutput& audio, bool& sound,
+bool OpenSound(const frontends::LiveOptions& options, frontends::AudioOutput& audio, bool& sound,
                std::string& reason) {
   sound = false;
   if (options.noSound) {
@@ -143,7 +143,7 @@ bool OpenSound(const tools::LiveOptions& options, tools::AudioOutput& audio, boo
     std::fprintf(stderr,
                  "trefoil: cannot open the audio device '%s': %s (%s --list-audio-devices "
                  "names them)\n",
-                 options.audioDevice.c_str(), reason.c_str(), tools::LiveCommand().c_str());
+                 options.audioDevice.c_str(), reason.c_str(), frontends::LiveCommand().c_str());
     return false;
   }
   if (!sound) reason = "no audio device (" + reason + ")";
@@ -153,7 +153,7 @@ bool OpenSound(const tools::LiveOptions& options, tools::AudioOutput& audio, boo
 // Runs the machine from power-on until the program ends, the window closes or the user goes to
 // another scene, and again for each jump and, with --loop, after each end. `last`: the last
 // run's machine, when its program ended.
-int PlayShow(const tools::LiveOptions& options, tools::LiveFrontend& frontend,
+int PlayShow(const frontends::LiveOptions& options, frontends::LiveFrontend& frontend,
              std::unique_ptr<platform::Machine>& last) {
   int scene = options.startScene;
   if (scene > 0) {
@@ -182,27 +182,27 @@ int PlayShow(const tools::LiveOptions& options, tools::LiveFrontend& frontend,
   }
 }
 
-int RunLive(const tools::LiveOptions& options) {
+int RunLive(const frontends::LiveOptions& options) {
   std::string reason;
   if (!OpenVideo(reason)) {
     std::fprintf(stderr,
                  "trefoil: no display to open a window on (%s); render the show to a file "
                  "instead: %s --video trefoil.mp4\n",
-                 reason.c_str(), tools::CaptureCommand().c_str());
+                 reason.c_str(), frontends::CaptureCommand().c_str());
     return 1;
   }
-  tools::Screen screen;
+  frontends::Screen screen;
   if (!screen.Open(options.screen, reason)) {
     std::fprintf(stderr, "trefoil: cannot open the window: %s\n", reason.c_str());
     return 1;
   }
-  tools::AudioOutput audio;
+  frontends::AudioOutput audio;
   bool sound = false;
   if (!OpenSound(options, audio, sound, reason)) return 1;
   LogDrivers(screen, sound ? &audio : nullptr, reason);
 
-  tools::LiveFrontend frontend(screen, sound ? &audio : nullptr, gInterrupted,
-                               tools::PictureFolder());
+  frontends::LiveFrontend frontend(screen, sound ? &audio : nullptr, gInterrupted,
+                                   frontends::PictureFolder());
   frontend.SetVerbose(std::getenv("TREFOIL_VERBOSE") != nullptr);
   frontend.SetVolume(options.volume, options.mute);
   std::unique_ptr<platform::Machine> ended;
@@ -221,17 +221,18 @@ int RunLive(const tools::LiveOptions& options) {
 
 int main(int argc, char** argv) {
   const frontends::CommandLine line = frontends::ParseCommandLine(
-      tools::LiveOptionSpecs(),
+      frontends::LiveOptionSpecs(),
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
-  if (!line.error.empty()) frontends::ExitBadCommandLine(kProgram, line.error, tools::kLiveUsage);
+  if (!line.error.empty())
+    frontends::ExitBadCommandLine(kProgram, line.error, frontends::kLiveUsage);
   if (!line.operands.empty()) {
     frontends::ExitBadCommandLine(kProgram, "unexpected argument '" + line.operands[0] + "'",
-                                  tools::kLiveUsage);
+                                  frontends::kLiveUsage);
   }
-  frontends::ExitOnHelpOrVersion(line, kProgram, tools::kLiveUsage);
-  tools::LiveOptions options;
-  if (std::string fault; !tools::ReadLiveOptions(line, options, fault)) {
-    frontends::ExitBadCommandLine(kProgram, fault, tools::kLiveUsage);
+  frontends::ExitOnHelpOrVersion(line, kProgram, frontends::kLiveUsage);
+  frontends::LiveOptions options;
+  if (std::string fault; !frontends::ReadLiveOptions(line, options, fault)) {
+    frontends::ExitBadCommandLine(kProgram, fault, frontends::kLiveUsage);
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal the program was started with ignored (nohup, a background job) stays so.

@@ -4,7 +4,7 @@
 
 #include "platform/vga.h"
 
-namespace tools {
+namespace frontends {
 
 std::int64_t WallNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -150,4 +150,4 @@ platform::Time LeadFor(int latencyFrames, int bufferFrames, int deviceRate) {
   return frames + 2 * ShowTime(1) + 5 * platform::kMillisecond;
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -20,7 +20,7 @@
 #include "platform/frontend.h"
 #include "platform/time.h"
 
-namespace tools {
+namespace frontends {
 
 // The clock a live run is paced by.
 class MasterClock {
@@ -161,4 +161,4 @@ class PresentCost {
   std::int64_t recent_ = 0;  // ns
 };
 
-}  // namespace tools
+}  // namespace frontends

@@ -7,7 +7,7 @@
 #include "platform/text_font.h"
 #include "tools/common/frame_image.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 // The smallest exact 4:3 integer multiple of 320×200: 5 × 320 by 6 × 200.
@@ -140,7 +140,7 @@ bool FramePixels::Convert(const platform::ScannedFrame& frame) {
 
 void FramePixels::ConvertGraphics(const platform::ScannedFrame& frame) {
   std::array<std::uint32_t, 256> palette;
-  for (int i = 0; i < 256; ++i) palette[i] = Argb(DacColour(frame.dac, i));
+  for (int i = 0; i < 256; ++i) palette[i] = Argb(tools::DacColour(frame.dac, i));
   width_ = platform::kScreenWidth;
   height_ = platform::kScreenHeight;
   pixels_.resize(static_cast<std::size_t>(width_) * height_);
@@ -149,7 +149,7 @@ void FramePixels::ConvertGraphics(const platform::ScannedFrame& frame) {
 }
 
 void FramePixels::ConvertText(const platform::ScannedFrame& frame) {
-  const IndexedImage image = TextFrameImage(frame);
+  const tools::IndexedImage image = tools::TextFrameImage(frame);
   std::array<std::uint32_t, 16> palette{};
   for (std::size_t c = 0; c < image.palette.size() && c < palette.size(); ++c) {
     palette[c] = Argb(image.palette[c]);
@@ -161,4 +161,4 @@ void FramePixels::ConvertText(const platform::ScannedFrame& frame) {
                  [&palette](std::uint8_t index) { return palette[index & 0x0F]; });
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -22,7 +22,7 @@
 
 #include "platform/frontend.h"
 
-namespace tools {
+namespace frontends {
 
 struct PictureLayout {
   int x = 0, y = 0, width = 0, height = 0;  // the picture's rectangle in the window
@@ -71,4 +71,4 @@ class FramePixels {
   std::vector<std::uint8_t> lastFrame_;  // its pixels or cells, then its DAC
 };
 
-}  // namespace tools
+}  // namespace frontends

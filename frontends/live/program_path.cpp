@@ -7,7 +7,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,4 +72,4 @@ std::string CaptureCommand() {
   return kCapture;
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tools {
+namespace frontends {
 
 // "trefoil-capture" when the one on PATH is the one installed beside this program; the path
 // of the one beside it when that is not on PATH; the build tree's when this program runs from
@@ -12,4 +12,4 @@ std::string CaptureCommand();
 // This program, by the same rule: "trefoil" when the one on PATH is this one, else its path.
 std::string LiveCommand();
 
-}  // namespace tools
+}  // namespace frontends

@@ -8,7 +8,7 @@
 
 #include "tools/common/frame_image.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, int access, int width, int height,
@@ -71,7 +71,7 @@ void Screen::WarmUp() {
   SetNote(&blank);
   const std::vector<std::uint32_t> black(720 * 400, 0xFF000000u);
   for (const auto& [width, height] : {std::pair{platform::kScreenWidth, platform::kScreenHeight},
-                                      std::pair{kTextPixelWidth, kTextPixelHeight}}) {
+                                      std::pair{tools::kTextPixelWidth, tools::kTextPixelHeight}}) {
     source_ = SourceTexture(width, height);
     if (source_ == nullptr) continue;
     SDL_UpdateTexture(source_, nullptr, black.data(), width * static_cast<int>(sizeof(black[0])));
@@ -198,4 +198,4 @@ int Screen::windowHeight() const {
   return height;
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -11,7 +11,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace tools {
+namespace frontends {
 
 struct ScreenOptions {
   int width = 0, height = 0;  // the window's client size; 0: a default for the display
@@ -62,4 +62,4 @@ class Screen {
   bool fullscreen_ = false;
 };
 
-}  // namespace tools
+}  // namespace frontends

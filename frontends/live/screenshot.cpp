@@ -7,7 +7,7 @@
 #include "tools/common/frame_png.h"
 #include "tools/common/output_file.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 bool Exists(const std::string& path) {
@@ -39,7 +39,7 @@ bool SaveScreenshot(const platform::ScannedFrame& frame, const std::string& dir,
   const std::string stem = folder + "trefoil-" + stamp;
   path = stem + ".png";
   for (int n = 2; Exists(path); ++n) path = stem + "-" + std::to_string(n) + ".png";
-  return WriteWholeFile(path, FramePng(frame), error);
+  return tools::WriteWholeFile(path, tools::FramePng(frame), error);
 }
 
-}  // namespace tools
+}  // namespace frontends

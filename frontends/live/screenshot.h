@@ -7,7 +7,7 @@
 
 #include "platform/frontend.h"
 
-namespace tools {
+namespace frontends {
 
 // Where screenshots go: $XDG_PICTURES_DIR when it names a folder, else the current folder.
 std::string PictureFolder();
@@ -18,4 +18,4 @@ std::string PictureFolder();
 bool SaveScreenshot(const platform::ScannedFrame& frame, const std::string& dir, std::time_t when,
                     std::string& path, std::string& error);
 
-}  // namespace tools
+}  // namespace frontends

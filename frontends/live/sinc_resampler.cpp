@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 std::int16_t ToSample(float value) {
@@ -114,4 +114,4 @@ void SincResampler::Finish(platform::Time end, std::vector<std::int16_t>& out) {
   runRate_ = 0;
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -23,7 +23,7 @@
 
 struct SRC_STATE_tag;
 
-namespace tools {
+namespace frontends {
 
 class SincResampler {
  public:
@@ -55,4 +55,4 @@ class SincResampler {
   std::vector<float> input_, output_;   // scratch
 };
 
-}  // namespace tools
+}  // namespace frontends

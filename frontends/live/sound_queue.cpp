@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tools {
+namespace frontends {
 
 SoundQueue::SoundQueue(std::size_t capacityFrames, int rate, int latencyFrames)
     : ring_(capacityFrames * 2, 0),
@@ -109,4 +109,4 @@ std::int64_t SoundQueue::LastPullWall() const {
   return pullWall_;
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -13,7 +13,7 @@
 
 #include "platform/time.h"
 
-namespace tools {
+namespace frontends {
 
 // A single-producer, single-consumer queue of stereo frames at the device's rate. The machine
 // pushes, the device's callback pulls; the frames the device has taken give the emulated time
@@ -80,4 +80,4 @@ class SoundQueue {
   bool heardAny_ = false;
 };
 
-}  // namespace tools
+}  // namespace frontends

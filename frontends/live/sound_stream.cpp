@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 std::int16_t ToSample(float value) {
@@ -77,4 +77,4 @@ void SoundResampler::Add(const platform::AudioBlock& block, std::vector<std::int
   Produce(out, std::numeric_limits<double>::infinity(), false);
 }
 
-}  // namespace tools
+}  // namespace frontends

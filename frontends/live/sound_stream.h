@@ -13,7 +13,7 @@
 #include "platform/audio.h"
 #include "platform/time.h"
 
-namespace tools {
+namespace frontends {
 
 // Converts the card's blocks (44,100 Hz at power-on, 30,870 Hz once the program sets 20
 // voices, or any other rate) into one stream at the device's rate. Within a run of one rate it
@@ -47,4 +47,4 @@ class SoundResampler {
   std::vector<Sample> kept_;    // the input frames still needed for interpolation
 };
 
-}  // namespace tools
+}  // namespace frontends

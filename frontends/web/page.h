@@ -11,7 +11,7 @@
 #include "platform/frontend.h"
 #include "platform/time.h"
 
-namespace web {
+namespace frontends::web {
 
 class Page {
  public:
@@ -34,4 +34,4 @@ class Page {
   virtual void CardSound(const platform::AudioBlock&) {}
 };
 
-}  // namespace web
+}  // namespace frontends::web

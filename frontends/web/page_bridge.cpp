@@ -37,7 +37,7 @@ constexpr Time kLeadBeforeSound = 100 * platform::kMillisecond;
 constexpr Time kShortestSleep = 1 * platform::kMillisecond;
 constexpr Time kLongestSleep = 20 * platform::kMillisecond;
 
-class JsPage final : public web::Page {
+class JsPage final : public frontends::web::Page {
  public:
   Time Heard() override { return static_cast<Time>(trefoil_page_heard()); }
   void Sound(std::span<const std::int16_t> samples) override {
@@ -69,7 +69,7 @@ class JsPage final : public web::Page {
 struct Session {
   platform::Machine machine;
   JsPage page;
-  web::WebFrontend frontend{machine, page, kLeadBeforeSound};
+  frontends::web::WebFrontend frontend{machine, page, kLeadBeforeSound};
   bool running = false;
 };
 
@@ -127,8 +127,8 @@ EMSCRIPTEN_KEEPALIVE int trefoil_picture_height() {
 EMSCRIPTEN_KEEPALIVE const int* trefoil_layout(int drawableWidth, int drawableHeight,
                                                int sourceWidth, int sourceHeight) {
   static int out[7];
-  const tools::PictureLayout layout =
-      tools::LayoutPicture(drawableWidth, drawableHeight, sourceWidth, sourceHeight);
+  const frontends::PictureLayout layout =
+      frontends::LayoutPicture(drawableWidth, drawableHeight, sourceWidth, sourceHeight);
   out[0] = layout.x;
   out[1] = layout.y;
   out[2] = layout.width;
@@ -144,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE const int* trefoil_layout(int drawableWidth, int drawableHe
 EMSCRIPTEN_KEEPALIVE const double* trefoil_stats() {
   static double out[7];
   if (gSession == nullptr) return out;
-  const web::PictureStats stats = gSession->frontend.Stats();
+  const frontends::web::PictureStats stats = gSession->frontend.Stats();
   out[0] = static_cast<double>(stats.presented);
   out[1] = static_cast<double>(stats.skipped);
   out[2] = stats.offsetMeanMs;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace web {
+namespace frontends::web {
 
 WebFrontend::WebFrontend(platform::Machine& machine, Page& page, platform::Time lead)
     : machine_(machine), page_(page), lead_(lead) {}
@@ -43,7 +43,7 @@ void WebFrontend::Console(std::string_view text) { page_.Console(text); }
 void WebFrontend::StartSound(int rate, platform::Time lead) {
   if (resampler_ != nullptr) return;
   lead_ = lead;
-  resampler_ = std::make_unique<tools::SoundResampler>(rate);
+  resampler_ = std::make_unique<SoundResampler>(rate);
   for (const HeldBlock& held : heldSound_) {
     platform::AudioBlock block;
     block.samples = held.samples.data();
@@ -97,9 +97,9 @@ void WebFrontend::Key(int usage, bool down) {
   if (ended_) return;
   std::vector<std::uint8_t> send;
   if (down) {
-    keys_.Press(tools::Set1FromUsb(usage), machine_.Now(), send);
+    keys_.Press(Set1FromUsb(usage), machine_.Now(), send);
   } else {
-    keys_.Release(tools::Set1FromUsb(usage), machine_.Now(), send);
+    keys_.Release(Set1FromUsb(usage), machine_.Now(), send);
   }
   SendKeys(send);
 }
@@ -117,7 +117,7 @@ void WebFrontend::SendKeys(const std::vector<std::uint8_t>& bytes) {
 // ---- Pictures -------------------------------------------------------------------------------
 
 void WebFrontend::TakeDue(platform::Time heard) {
-  if (const tools::HeldFrame* frame = pacer_.TakeDue(heard)) due_ = frame;
+  if (const HeldFrame* frame = pacer_.TakeDue(heard)) due_ = frame;
 }
 
 bool WebFrontend::Present(platform::Time heard) {
@@ -148,4 +148,4 @@ PictureStats WebFrontend::Stats() const {
   return stats;
 }
 
-}  // namespace web
+}  // namespace frontends::web

@@ -25,7 +25,7 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
-namespace web {
+namespace frontends::web {
 
 // How the pictures kept time with their sound, for the page's status and its tests.
 struct PictureStats {
@@ -78,12 +78,12 @@ class WebFrontend final : public platform::Frontend {
   platform::Machine& machine_;
   Page& page_;
   platform::Time lead_;
-  tools::FramePacer pacer_;
-  const tools::HeldFrame* due_ = nullptr;  // the newest frame whose time has come
+  FramePacer pacer_;
+  const HeldFrame* due_ = nullptr;  // the newest frame whose time has come
   std::int64_t presentedIndex_ = -1;
-  tools::FramePixels pixels_;
+  FramePixels pixels_;
   std::vector<std::uint8_t> rgba_;
-  tools::OffsetStats offsets_;
+  OffsetStats offsets_;
 
   // Before the sound starts the card's blocks are kept as they came.
   struct HeldBlock {
@@ -92,14 +92,14 @@ class WebFrontend final : public platform::Frontend {
     platform::Time start = 0;
   };
   std::vector<HeldBlock> heldSound_;
-  std::unique_ptr<tools::SoundResampler> resampler_;
+  std::unique_ptr<SoundResampler> resampler_;
   std::vector<std::int16_t> pending_;  // resampled frames not yet handed to the page
   platform::Time soundEnd_ = 0;        // emulated time after the card's last block
   double soundRate_ = 0;               // the card's rate in its last block
 
-  tools::KeyHold keys_;
+  KeyHold keys_;
   bool ended_ = false;
   bool stopping_ = false;
 };
 
-}  // namespace web
+}  // namespace frontends::web

@@ -14,7 +14,7 @@
 #include "tests/support/shell.h"
 #include "tools/common/frame_png.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,7 +67,8 @@ TEST_F(FramePngsTest, ThePoolWritesWhatOneThreadWouldForTheRange) {
   }
   EXPECT_EQ(files, 26u);
   for (int i = 5; i <= 30; ++i) {
-    EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")), FramePng(input.frames[i])) << i;
+    EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")), tools::FramePng(input.frames[i]))
+        << i;
   }
 }
 
@@ -134,4 +135,4 @@ TEST_F(FramePngsTest, PixelsAreAsWideAsTheMonitorShowedThem) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

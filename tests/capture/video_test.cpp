@@ -21,7 +21,7 @@
 #include "tools/common/frame_image.h"
 #include "tools/common/png.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,7 +153,7 @@ TEST(VideoScaler, GraphicsPixelsBecomeBlocksOfTheirDacColour) {
     ASSERT_EQ(height, scaler.PipeSize(platform::kGraphicsMode).height);
     const int a = width / 320, b = height / 200;
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 199}, std::pair{123, 45}}) {
-      const auto want = DacColour(dac, pixels[y * 320 + x]);
+      const auto want = tools::DacColour(dac, pixels[y * 320 + x]);
       for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{a - 1, b - 1}}) {
         const std::size_t at =
             rows + (static_cast<std::size_t>(y * b + dy) * width + x * a + dx) * 3;
@@ -194,9 +194,9 @@ TEST(VideoScaler, ATextPageAtAWholeMultipleIsPipedAsDrawn) {
   VideoScaler scaler(2880, 400);
   const PipePicture picture = scaler.Picture(frame);
   const auto [width, height, rows] = BmpLayout(*picture);
-  ASSERT_EQ(width, kTextPixelWidth);
-  ASSERT_EQ(height, kTextPixelHeight);
-  const IndexedImage page = TextFrameImage(frame);
+  ASSERT_EQ(width, tools::kTextPixelWidth);
+  ASSERT_EQ(height, tools::kTextPixelHeight);
+  const tools::IndexedImage page = tools::TextFrameImage(frame);
   int differing = 0;
   for (std::size_t i = 0; i < page.pixels.size(); ++i) {
     for (int c = 0; c < 3; ++c) {
@@ -306,9 +306,9 @@ struct Expected {
 
 Expected EnlargedPng(const std::string& path, int width, int height) {
   const std::string bytes = ReadFile(path);
-  IndexedImage image;
+  tools::IndexedImage image;
   std::string error;
-  EXPECT_TRUE(DecodeIndexedPng({bytes.begin(), bytes.end()}, image, error)) << path << error;
+  EXPECT_TRUE(tools::DecodeIndexedPng({bytes.begin(), bytes.end()}, image, error)) << path << error;
   Expected expected;
   if (image.width == 0) return expected;
   const int a = width / image.width, b = height / image.height;
@@ -425,4 +425,4 @@ TEST_F(VideoFiles, ScaleMustBeAWholeMultipleOfTheScreenAndComeWithVideo) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

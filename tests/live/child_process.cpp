@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace tools::testing {
+namespace frontends::testing {
 namespace {
 
 std::vector<std::string> Environment(const ChildOptions& options) {
@@ -169,4 +169,4 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
-}  // namespace tools::testing
+}  // namespace frontends::testing

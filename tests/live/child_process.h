@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tools::testing {
+namespace frontends::testing {
 
 struct ChildOptions {
   std::vector<std::string> arguments;         // the program first
@@ -76,4 +76,4 @@ class VirtualDisplay {
   std::string name_;
 };
 
-}  // namespace tools::testing
+}  // namespace frontends::testing

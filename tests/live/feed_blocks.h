@@ -8,7 +8,7 @@
 #include "platform/audio.h"
 #include "platform/time.h"
 
-namespace tools {
+namespace frontends {
 
 // Feeds `in` (interleaved stereo at `rate`) in blocks of `blockFrames`, the first starting at
 // `start`, appending to `out`; returns it.
@@ -27,4 +27,4 @@ std::vector<std::int16_t> Resample(Resampler& resampler, const std::vector<std::
   return out;
 }
 
-}  // namespace tools
+}  // namespace frontends

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 using platform::kMillisecond;
@@ -118,4 +118,4 @@ TEST(Keys, HeldKeysAndRepressesAreSentAsThePhysicalKeyWouldBe) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

@@ -10,7 +10,7 @@
 
 #include "tests/live/live_session.h"
 
-namespace tools::testing {
+namespace frontends::testing {
 namespace {
 
 // Scene starts: the index of the first frame of scenes 3, 4, 12 and 21.
@@ -181,4 +181,4 @@ TEST(LiveKeys, FullscreenStartsFullscreenUnderAWindowManager) {
 }
 
 }  // namespace
-}  // namespace tools::testing
+}  // namespace frontends::testing

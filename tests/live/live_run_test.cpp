@@ -25,7 +25,7 @@
 #include "tests/support/null_frontend.h"
 #include "tools/common/frame_image.h"
 
-namespace tools::testing {
+namespace frontends::testing {
 namespace {
 
 // Frames of a reference run on the null frontend, between two emulated times.
@@ -51,7 +51,7 @@ Reference RunReference(double fromSeconds, double untilSeconds) {
     if (frame.mode != platform::kGraphicsMode) return;
     std::vector<std::uint8_t> rgb;
     for (const std::uint8_t index : frame.pixels) {
-      const auto colour = DacColour(frame.dac, index);
+      const auto colour = tools::DacColour(frame.dac, index);
       rgb.insert(rgb.end(), colour.begin(), colour.end());
     }
     reference.rgb.push_back(std::move(rgb));
@@ -73,7 +73,7 @@ void ExpectPageOnScreen(const std::vector<std::uint8_t>& shot, const Window& w,
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(textAndDac.data());
   frame.text = std::span<const std::uint8_t>(bytes, platform::kTextBytes);
   frame.dac = std::span<const std::uint8_t>(bytes + platform::kTextBytes, 768);
-  const IndexedImage page = TextFrameImage(frame);
+  const tools::IndexedImage page = tools::TextFrameImage(frame);
   const PictureLayout layout = LayoutPicture(w.width, w.height, 720, 400);
   int inked = 0;
   for (int cell = 0; cell < 2000; ++cell) {
@@ -486,4 +486,4 @@ TEST(LiveRun, EveryBadOptionValueIsNamedInOneLineWithStatusTwo) {
 }
 
 }  // namespace
-}  // namespace tools::testing
+}  // namespace frontends::testing

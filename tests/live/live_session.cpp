@@ -10,7 +10,7 @@
 #include "show/program.h"
 #include "tools/common/frame_image.h"
 
-namespace tools::testing {
+namespace frontends::testing {
 namespace {
 
 constexpr int kNoteRows = 20;  // source rows the frontend's notes may cover
@@ -129,7 +129,7 @@ ShowFrames::ShowFrames(std::int64_t first, std::int64_t last) {
     }
     rgb.clear();
     for (const std::uint8_t index : frame.pixels) {
-      const auto colour = DacColour(frame.dac, index);
+      const auto colour = tools::DacColour(frame.dac, index);
       rgb.insert(rgb.end(), colour.begin(), colour.end());
     }
     const auto [at, added] = byLook_.try_emplace(LookOf(rgb), frame.index, frame.index);
@@ -157,4 +157,4 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ShowFrames::Find(
   return found->second;
 }
 
-}  // namespace tools::testing
+}  // namespace frontends::testing

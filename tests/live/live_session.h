@@ -13,7 +13,7 @@
 
 #include "tests/live/child_process.h"
 
-namespace tools::testing {
+namespace frontends::testing {
 
 #ifdef TREFOIL_LIVE_PROGRAM
 inline constexpr const char* kLive = TREFOIL_LIVE_PROGRAM;
@@ -73,4 +73,4 @@ inline constexpr int kExactWidth = 640, kExactHeight = 400;
 inline const std::vector<std::string> kExactWindow = {"--window", "640x400", "--scaling",
                                                       "integer"};
 
-}  // namespace tools::testing
+}  // namespace frontends::testing

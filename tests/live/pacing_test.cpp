@@ -10,7 +10,7 @@
 
 #include "platform/vga.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 using platform::Time;
@@ -149,4 +149,4 @@ TEST(Pacing, WorkBetweenRetracesIsSplitIntoEmulationAndTheFrontendsOwn) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 struct LayoutCase {
@@ -139,4 +139,4 @@ TEST(Picture, TextPagesAre720By400InTheTextColours) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

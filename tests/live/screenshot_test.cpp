@@ -13,7 +13,7 @@
 #include "tests/support/shell.h"
 #include "tools/common/frame_png.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 class Screenshot : public test_support::ScratchFolderTest {};
@@ -40,8 +40,8 @@ TEST_F(Screenshot, IsTheCapturesPngUnderANameThatReplacesNothing) {
   ASSERT_TRUE(SaveScreenshot(frame, dir_.string(), kWhen, second, error)) << error;
   EXPECT_EQ(first, Path("trefoil-20270101-010203.png"));
   EXPECT_EQ(second, Path("trefoil-20270101-010203-2.png"));
-  EXPECT_EQ(Read(first), FramePng(frame));
-  EXPECT_EQ(Read(second), FramePng(frame));
+  EXPECT_EQ(Read(first), tools::FramePng(frame));
+  EXPECT_EQ(Read(second), tools::FramePng(frame));
   EXPECT_FALSE(SaveScreenshot(frame, Path("no-such-folder"), kWhen, first, error));
   EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
@@ -56,4 +56,4 @@ TEST_F(Screenshot, GoesToThePicturesFolderWhereOneIsNamedElseTheCurrentOne) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

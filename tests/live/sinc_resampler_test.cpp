@@ -14,7 +14,7 @@
 #include "show/program.h"
 #include "tests/live/feed_blocks.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 using platform::AudioBlock;
@@ -233,4 +233,4 @@ TEST(SincResampler, SoundBeforeTheOriginIsLeftOut) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tools {
+namespace frontends {
 namespace {
 
 using platform::kSecond;
@@ -126,4 +126,4 @@ TEST_F(PlayingQueue, ARestartEmptiesItAndCountsFromTheNewOrigin) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

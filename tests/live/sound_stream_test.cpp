@@ -9,7 +9,7 @@
 
 #include "tests/live/feed_blocks.h"
 
-namespace tools {
+namespace frontends {
 namespace {
 
 using platform::AudioBlock;
@@ -80,4 +80,4 @@ TEST(SoundResampler, TimeBeforeTheFirstBlockIsSilence) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace frontends

@@ -14,7 +14,7 @@
 #include "platform/machine.h"
 #include "show/program.h"
 
-namespace web {
+namespace frontends::web {
 namespace {
 
 using platform::kMillisecond;
@@ -25,7 +25,7 @@ constexpr int kRate = 48'000;
 constexpr Time kLeadBeforeSound = 100 * kMillisecond;
 constexpr Time kLead = 150 * kMillisecond;
 constexpr int kUsageEscape = 41;
-const Time kOneFrame = tools::ShowTime(1);  // a refresh: how far the machine runs between looks
+const Time kOneFrame = ShowTime(1);  // a refresh: how far the machine runs between looks
 
 // A page whose clock runs only while it is playing, by the length of each turn it is given.
 // `turn` stands for what the page does between turns (input, drawing).
@@ -110,7 +110,7 @@ TEST(WebFrontend, WaitsWithItsFirstFrameUpUntilTheSoundStartsThenHandsOverAllOfI
 
   // What the page got is the card's own sound resampled from time 0, none of it lost while the
   // sound was held before the start.
-  tools::SoundResampler direct(kRate);
+  SoundResampler direct(kRate);
   std::vector<std::int16_t> expected;
   for (const auto& block : run.page.card) {
     direct.Add({block.samples.data(), block.samples.size() / 2, block.rate, block.start}, expected);
@@ -142,7 +142,7 @@ TEST(WebFrontend, StaysTheLeadAheadOfTheHeardTimeAndStandsStillWhilePaused) {
   };
   run.Run();
   ASSERT_GE(pausedAt, 0);
-  EXPECT_LE(run.machine.Now() - machineAtPause, tools::ShowTime(1));  // nothing ran on
+  EXPECT_LE(run.machine.Now() - machineAtPause, ShowTime(1));  // nothing ran on
   EXPECT_LE(run.largestAhead, kLead + kOneFrame);
 }
 
@@ -158,8 +158,8 @@ TEST(WebFrontend, PicturesAreTheNewestFramesWhoseSoundIsHeardEvenAfterAStretchUn
     }
     if (!hidden && run.frontend.Present(heard)) {
       const std::int64_t index = run.frontend.presentedIndex();
-      EXPECT_LE(tools::ShowTime(index), heard);
-      EXPECT_GT(tools::ShowTime(index + 1), heard);  // the newest: the next one is not due
+      EXPECT_LE(ShowTime(index), heard);
+      EXPECT_GT(ShowTime(index + 1), heard);  // the newest: the next one is not due
       EXPECT_GT(index, last);
       last = index;
     }
@@ -197,4 +197,4 @@ TEST(WebFrontend, EscEndsTheShowAndTheSoundReachesTheEndSoTheClosingPageComesUp)
 }
 
 }  // namespace
-}  // namespace web
+}  // namespace frontends::web
