@@ -53,7 +53,7 @@ constexpr const char* kUsage =
 constexpr std::string_view kProgram = "trefoil-capture";
 
 // Every option; only --esc-at may be given more than once.
-constexpr frontends::OptionSpec kOptions[] = {
+constexpr frontends::OptionRule kOptions[] = {
     {"frames", true}, {"frame-range", true}, {"text", true},
     {"wav", true},    {"events", true},      {"contact-sheet", true},
     {"video", true},  {"scale", true},       {"esc-at", true, true},

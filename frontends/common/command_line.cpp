@@ -11,17 +11,17 @@ namespace frontends {
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-  const auto it = std::find_if(specs.begin(), specs.end(),
-                               [name](const OptionSpec& spec) { return spec.name == name; });
-  return it == specs.end() ? nullptr : &*it;
+const OptionRule* FindLong(std::span<const OptionRule> rules, std::string_view name) {
+  const auto it = std::find_if(rules.begin(), rules.end(),
+                               [name](const OptionRule& rule) { return rule.name == name; });
+  return it == rules.end() ? nullptr : &*it;
 }
 
-const OptionSpec* FindLetter(std::span<const OptionSpec> specs, char letter) {
-  const auto it = std::find_if(specs.begin(), specs.end(), [letter](const OptionSpec& spec) {
-    return spec.letter != '\0' && spec.letter == letter;
+const OptionRule* FindLetter(std::span<const OptionRule> rules, char letter) {
+  const auto it = std::find_if(rules.begin(), rules.end(), [letter](const OptionRule& rule) {
+    return rule.letter != '\0' && rule.letter == letter;
   });
-  return it == specs.end() ? nullptr : &*it;
+  return it == rules.end() ? nullptr : &*it;
 }
 
 // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
@@ -35,8 +35,8 @@ std::string Quoted(std::string_view word) {
 // Reads the command line word by word, stopping at the first fault.
 class Reader {
  public:
-  Reader(std::span<const OptionSpec> specs, std::span<const char* const> words)
-      : specs_(specs), words_(words) {}
+  Reader(std::span<const OptionRule> rules, std::span<const char* const> words)
+      : rules_(rules), words_(words) {}
 
   CommandLine Read() {
     bool optionsEnded = false;
@@ -60,27 +60,27 @@ class Reader {
   void ReadLong(std::string_view word) {
     const std::size_t equals = word.find('=');
     const std::string_view written = word.substr(0, equals);
-    const OptionSpec* spec = FindLong(specs_, written.substr(2));
-    if (spec == nullptr) return Fail("unknown option " + Quoted(written));
-    if (equals == std::string_view::npos) return Take(*spec, written, NextValue(*spec, written));
-    if (!spec->takesValue) return Fail("option " + Quoted(written) + " takes no value");
-    Take(*spec, written, std::string(word.substr(equals + 1)));
+    const OptionRule* rule = FindLong(rules_, written.substr(2));
+    if (rule == nullptr) return Fail("unknown option " + Quoted(written));
+    if (equals == std::string_view::npos) return Take(*rule, written, NextValue(*rule, written));
+    if (!rule->takesValue) return Fail("option " + Quoted(written) + " takes no value");
+    Take(*rule, written, std::string(word.substr(equals + 1)));
   }
 
   // -x, -xVALUE, -x VALUE
   void ReadShort(std::string_view word) {
     const std::string written(word.substr(0, 2));
-    const OptionSpec* spec = FindLetter(specs_, word[1]);
-    if (spec == nullptr) return Fail("unknown option " + Quoted(written));
-    if (word.size() == 2) return Take(*spec, written, NextValue(*spec, written));
-    if (!spec->takesValue) return Fail("option " + Quoted(written) + " takes no value");
-    Take(*spec, written, std::string(word.substr(2)));
+    const OptionRule* rule = FindLetter(rules_, word[1]);
+    if (rule == nullptr) return Fail("unknown option " + Quoted(written));
+    if (word.size() == 2) return Take(*rule, written, NextValue(*rule, written));
+    if (!rule->takesValue) return Fail("option " + Quoted(written) + " takes no value");
+    Take(*rule, written, std::string(word.substr(2)));
   }
 
   // The word after an option that takes a value. A word that is itself a long option (or the
   // `--` that ends them) is not taken: the value was forgotten.
-  std::optional<std::string> NextValue(const OptionSpec& spec, std::string_view written) {
-    if (!spec.takesValue) return std::nullopt;
+  std::optional<std::string> NextValue(const OptionRule& rule, std::string_view written) {
+    if (!rule.takesValue) return std::nullopt;
     if (next_ < words_.size() && !std::string_view(words_[next_]).starts_with("--")) {
       return std::string(words_[next_++]);
     }
@@ -88,22 +88,22 @@ class Reader {
     return std::nullopt;
   }
 
-  void Take(const OptionSpec& spec, std::string_view written, std::optional<std::string> value) {
+  void Take(const OptionRule& rule, std::string_view written, std::optional<std::string> value) {
     if (!line_.error.empty()) return;
-    if (spec.takesValue && value->empty()) {
+    if (rule.takesValue && value->empty()) {
       return Fail("option " + Quoted(written) + " needs a value, not an empty one");
     }
-    if (!spec.repeatable && line_.Has(spec.name)) {
+    if (!rule.repeatable && line_.Has(rule.name)) {
       return Fail("option " + Quoted(written) + " given more than once");
     }
-    line_.options.push_back({spec.name, value.value_or(std::string())});
+    line_.options.push_back({rule.name, value.value_or(std::string())});
   }
 
   void Fail(std::string message) {
     if (line_.error.empty()) line_.error = std::move(message);
   }
 
-  std::span<const OptionSpec> specs_;
+  std::span<const OptionRule> rules_;
   std::span<const char* const> words_;
   std::size_t next_ = 0;  // the next word to read
   CommandLine line_;
@@ -136,9 +136,9 @@ std::vector<std::string> CommandLine::Values(std::string_view name) const {
   return values;
 }
 
-CommandLine ParseCommandLine(std::span<const OptionSpec> specs,
+CommandLine ParseCommandLine(std::span<const OptionRule> rules,
                              std::span<const char* const> words) {
-  return Reader(specs, words).Read();
+  return Reader(rules, words).Read();
 }
 
 std::optional<long long> ParseWholeNumber(std::string_view text, long long max) {

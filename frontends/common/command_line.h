@@ -17,7 +17,7 @@
 
 namespace frontends {
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;    // the long name without its dashes ("wav")
   bool takesValue = false;  // --name VALUE / --name=VALUE; otherwise a switch
   bool repeatable = false;  // may be given more than once (each value kept, in order)
@@ -25,7 +25,7 @@ struct OptionSpec {
 };
 
 struct ParsedOption {
-  std::string_view name;  // the spec's long name
+  std::string_view name;  // the rule's long name
   std::string value;      // the value; empty for a switch
 };
 
@@ -42,7 +42,7 @@ struct CommandLine {
 };
 
 // `words` are the arguments after the program's name (argv + 1).
-CommandLine ParseCommandLine(std::span<const OptionSpec> specs, std::span<const char* const> words);
+CommandLine ParseCommandLine(std::span<const OptionRule> rules, std::span<const char* const> words);
 
 // Plain decimal numbers, as an option's value must be written: digits only (no sign, blank,
 // base prefix or exponent), and for Seconds an optional fraction ("12", "7.25", "0.5").

@@ -8,7 +8,7 @@ namespace {
 // The window's smallest size (as SDL is told) and a bound no display reaches.
 constexpr int kMinimumWidth = 320, kMinimumHeight = 240, kLargest = 16'384;
 
-constexpr frontends::OptionSpec kSpecs[] = {
+constexpr OptionRule kOptions[] = {
     {"help", false, false, 'h'},
     {"version"},
     {"fullscreen"},
@@ -67,7 +67,7 @@ const char* const kLiveUsage =
     "asked-for audio device could be opened, 2 for a bad option, 128 + the signal's number\n"
     "after an interrupt (130) or a termination (143).\n";
 
-std::span<const frontends::OptionSpec> LiveOptionSpecs() { return kSpecs; }
+std::span<const OptionRule> LiveOptionRules() { return kOptions; }
 
 bool ReadLiveOptions(const frontends::CommandLine& line, LiveOptions& options,
                      std::string& error) {

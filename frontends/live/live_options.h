@@ -22,7 +22,7 @@ struct LiveOptions {
 };
 
 // The options `trefoil` takes (the parser's table) and its usage text.
-std::span<const frontends::OptionSpec> LiveOptionSpecs();
+std::span<const OptionRule> LiveOptionRules();
 extern const char* const kLiveUsage;
 
 // The options of a command line the parser accepted; false with one message naming the option

@@ -221,7 +221,7 @@ int RunLive(const frontends::LiveOptions& options) {
 
 int main(int argc, char** argv) {
   const frontends::CommandLine line = frontends::ParseCommandLine(
-      frontends::LiveOptionSpecs(),
+      frontends::LiveOptionRules(),
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   if (!line.error.empty())
     frontends::ExitBadCommandLine(kProgram, line.error, frontends::kLiveUsage);

@@ -11,9 +11,9 @@
 namespace {
 
 using frontends::CommandLine;
-using frontends::OptionSpec;
+using frontends::OptionRule;
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionRule kOptions[] = {
     {"wav", true},
     {"until", true},
     {"esc-at", true, true},
@@ -23,7 +23,7 @@ constexpr OptionSpec kSpecs[] = {
 };
 
 CommandLine Parse(std::vector<const char*> words) {
-  return frontends::ParseCommandLine(kSpecs, words);
+  return frontends::ParseCommandLine(kOptions, words);
 }
 
 // name=value pairs in order, then the operands after a '|'.
