@@ -66,8 +66,11 @@ constexpr frontends::OptionRule kOptions[] = {
 constexpr int kLargestVideoWidth = 3840, kLargestVideoHeight = 2400;
 constexpr double kLongestRunSeconds = 1e6;
 
+// The program as it was invoked, for the hint after a bad option.
+std::string_view gInvokedAs = kProgram;
+
 [[noreturn]] void BadOption(const std::string& message) {
-  frontends::ExitBadCommandLine(kProgram, message, kUsage);
+  frontends::ExitBadCommandLine(kProgram, gInvokedAs, message);
 }
 
 double Seconds(std::string_view option, const std::string& text) {
@@ -150,6 +153,7 @@ void CheckCombinations(const frontends::CommandLine& line,
 }
 
 frontends::CaptureOptions ParseOptions(int argc, char** argv) {
+  gInvokedAs = frontends::InvokedAs(argc, argv, kProgram);
   const frontends::CommandLine line = frontends::ParseCommandLine(
       kOptions, std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   if (!line.error.empty()) BadOption(line.error);

@@ -174,11 +174,16 @@ void ExitOnHelpOrVersion(const CommandLine& line, std::string_view program,
   }
 }
 
-void ExitBadCommandLine(std::string_view program, std::string_view message,
-                        std::string_view usage) {
-  std::fprintf(stderr, "%.*s: %.*s\n%.*s", static_cast<int>(program.size()), program.data(),
-               static_cast<int>(message.size()), message.data(), static_cast<int>(usage.size()),
-               usage.data());
+std::string_view InvokedAs(int argc, char** argv, std::string_view program) {
+  if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return program;
+  return argv[0];
+}
+
+void ExitBadCommandLine(std::string_view program, std::string_view invoked,
+                        std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help' for more information.\n",
+               static_cast<int>(program.size()), program.data(), static_cast<int>(message.size()),
+               message.data(), static_cast<int>(invoked.size()), invoked.data());
   std::exit(2);
 }
 

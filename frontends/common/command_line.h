@@ -55,9 +55,13 @@ std::optional<double> ParseSeconds(std::string_view text, double max);
 // line has neither.
 void ExitOnHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view usage);
 
-// Writes "PROGRAM: MESSAGE" and then the usage to standard error and ends the program with
-// status 2, the status of a bad command line.
-[[noreturn]] void ExitBadCommandLine(std::string_view program, std::string_view message,
-                                     std::string_view usage);
+// The program as it was invoked (argv[0]), for the messages that tell the user what to run;
+// `program` when the caller was started without one.
+std::string_view InvokedAs(int argc, char** argv, std::string_view program);
+
+// Writes "PROGRAM: MESSAGE" and then "Try 'INVOKED --help' for more information." to standard
+// error and ends the program with status 2, the status of a bad command line.
+[[noreturn]] void ExitBadCommandLine(std::string_view program, std::string_view invoked,
+                                     std::string_view message);
 
 }  // namespace frontends

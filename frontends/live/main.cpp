@@ -223,16 +223,16 @@ int main(int argc, char** argv) {
   const frontends::CommandLine line = frontends::ParseCommandLine(
       frontends::LiveOptionRules(),
       std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
-  if (!line.error.empty())
-    frontends::ExitBadCommandLine(kProgram, line.error, frontends::kLiveUsage);
+  const std::string_view invoked = frontends::InvokedAs(argc, argv, kProgram);
+  if (!line.error.empty()) frontends::ExitBadCommandLine(kProgram, invoked, line.error);
   if (!line.operands.empty()) {
-    frontends::ExitBadCommandLine(kProgram, "unexpected argument '" + line.operands[0] + "'",
-                                  frontends::kLiveUsage);
+    frontends::ExitBadCommandLine(kProgram, invoked,
+                                  "unexpected argument '" + line.operands[0] + "'");
   }
   frontends::ExitOnHelpOrVersion(line, kProgram, frontends::kLiveUsage);
   frontends::LiveOptions options;
   if (std::string fault; !frontends::ReadLiveOptions(line, options, fault)) {
-    frontends::ExitBadCommandLine(kProgram, fault, frontends::kLiveUsage);
+    frontends::ExitBadCommandLine(kProgram, invoked, fault);
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // A signal the program was started with ignored (nohup, a background job) stays so.

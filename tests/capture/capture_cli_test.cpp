@@ -27,7 +27,8 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-TEST_F(CaptureCli, BadOptionsNameThemselvesThenTheUsageWithStatus2) {
+// A bad command line: the fault in one line, then where to look, nothing more, and status 2.
+TEST_F(CaptureCli, BadOptionsNameThemselvesThenPointToHelpWithStatus2) {
   struct Case {
     const char* arguments;
     const char* message;  // the line after "trefoil-capture: "
@@ -52,11 +53,26 @@ TEST_F(CaptureCli, BadOptionsNameThemselvesThenTheUsageWithStatus2) {
       {"--video a.mp4 --scale 6400x4000", "--scale: expected WIDTHxHEIGHT"},
       {"stray", "unexpected argument 'stray'"},
   };
+  const std::string hint =
+      std::string("Try '") + TREFOIL_CAPTURE + " --help' for more information.\n";
   for (const Case& c : cases) {
     const test_support::ShellResult r = Capture(c.arguments);
     EXPECT_EQ(r.status, 2) << c.arguments;
+    const std::size_t lineEnd = r.output.find('\n');
     EXPECT_EQ(r.output.rfind(std::string("trefoil-capture: ") + c.message, 0), 0u) << r.output;
-    EXPECT_NE(r.output.find("usage: trefoil-capture"), std::string::npos) << c.arguments;
+    EXPECT_EQ(r.output.substr(lineEnd + 1), hint) << r.output;  // and no usage
+  }
+  // The hint names the program as it was invoked; without a name, by its own.
+  struct Invoked {
+    const char* argv0;
+    const char* hint;
+  };
+  for (const Invoked& c : {Invoked{"tc", "Try 'tc --help' for more information.\n"},
+                           Invoked{"", "Try 'trefoil-capture --help' for more information.\n"}}) {
+    const test_support::ShellResult r = test_support::Shell(
+        std::string("bash -c \"exec -a '") + c.argv0 + "' " + TREFOIL_CAPTURE + " --bogus\"");
+    EXPECT_EQ(r.status, 2) << c.argv0;
+    EXPECT_EQ(r.output, std::string("trefoil-capture: unknown option '--bogus'\n") + c.hint);
   }
   const test_support::ShellResult help = Capture("--help");
   EXPECT_EQ(help.status, 0);

@@ -397,7 +397,7 @@ TEST(LiveRun, HelpVersionAndABadOptionAnswerWithoutAWindow) {
   };
   for (const Case& c : {Case{"--help", 0, "usage: trefoil", ""},
                         Case{"--version", 0, "trefoil (trefoil) ", ""},
-                        Case{"--bogus", 2, "", "trefoil: unknown option '--bogus'\nusage:"}}) {
+                        Case{"--bogus", 2, "", "trefoil: unknown option '--bogus'\nTry '"}}) {
     const TempDir temp("trefoil-options");
     ChildOptions options = LiveOptions(temp.path(), {});
     options.arguments.push_back(c.argument);
@@ -437,7 +437,8 @@ TEST(LiveRun, AudioDevicesAreListedAndOneThatCannotOpenIsAnError) {
       << log;
 }
 
-// Each bad value is named in one line (then the usage), with status 2, before any window.
+// Each bad value is named in one line, then the way to the usage (not the usage itself), with
+// status 2, before any window.
 TEST(LiveRun, EveryBadOptionValueIsNamedInOneLineWithStatusTwo) {
   if (kLive == nullptr) GTEST_SKIP() << "needs the trefoil program";
   const std::string kSize = "--window: expected WIDTHxHEIGHT of at least 320x240 (such as ";
@@ -480,8 +481,11 @@ TEST(LiveRun, EveryBadOptionValueIsNamedInOneLineWithStatusTwo) {
     for (const std::string& a : c.arguments) joined += " " + a;
     EXPECT_EQ(Child(options).Wait(20), 2) << joined;
     const std::string log = ReadFile(temp.path() + "/stderr");
-    EXPECT_EQ(log.substr(0, log.find('\n')), "trefoil: " + c.line) << joined;
-    EXPECT_NE(log.find("\nusage: trefoil [options]\n"), std::string::npos) << joined;
+    const std::size_t lineEnd = log.find('\n');
+    EXPECT_EQ(log.substr(0, lineEnd), "trefoil: " + c.line) << joined;
+    EXPECT_EQ(log.substr(lineEnd + 1),
+              std::string("Try '") + kLive + " --help' for more information.\n")
+        << joined;
   }
 }
 
