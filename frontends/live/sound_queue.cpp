@@ -24,11 +24,6 @@ std::size_t SoundQueue::Push(const std::int16_t* samples, std::size_t frames) {
   return n;
 }
 
-std::size_t SoundQueue::Buffered() const {
-  return static_cast<std::size_t>(written_.load(std::memory_order_acquire) -
-                                  read_.load(std::memory_order_acquire));
-}
-
 void SoundQueue::Pull(std::int16_t* out, std::size_t frames, std::int64_t wallNs) {
   if (holding_.load()) {
     std::fill(out, out + 2 * frames, std::int16_t{0});

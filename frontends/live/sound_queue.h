@@ -28,7 +28,6 @@ class SoundQueue {
 
   // Producer side. Returns the frames accepted (fewer only when the queue is full).
   std::size_t Push(const std::int16_t* samples, std::size_t frames);
-  std::size_t Buffered() const;
 
   // Consumer side: fills `frames` stereo frames, scaled by the volume; past the queued sound
   // it fills silence and counts an underrun. Once the run is draining at its end, silence is

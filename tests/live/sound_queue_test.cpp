@@ -104,24 +104,32 @@ TEST_F(PlayingQueue, HoldingGivesSilenceAndStopsTheClockWhereItIs) {
     EXPECT_EQ(queue.Heard(k * 200 * platform::kMillisecond), 150 * platform::kMillisecond);
   }
   EXPECT_EQ(queue.underruns(), 0u);
-  EXPECT_EQ(queue.Buffered(), 800u);  // nothing was lost
   queue.SetHolding(false, kSecond);
   queue.Pull(out.data(), 200, kSecond);
   EXPECT_EQ(out, std::vector<std::int16_t>(2 * 200, 7));  // on from where it stopped
   EXPECT_EQ(queue.Heard(kSecond + 100 * platform::kMillisecond), 400 * platform::kMillisecond);
+  // Nothing was lost: the 800 frames left after the first pull come out whole, then silence.
+  for (int k = 2; k <= 4; ++k) {
+    queue.Pull(out.data(), 200, k * kSecond);
+    EXPECT_EQ(out, std::vector<std::int16_t>(2 * 200, 7)) << k;
+  }
+  EXPECT_EQ(queue.underruns(), 0u);
+  queue.Pull(out.data(), 200, 5 * kSecond);
+  EXPECT_EQ(out, std::vector<std::int16_t>(2 * 200, 0));
+  EXPECT_EQ(queue.underruns(), 1u);
 }
 
 TEST_F(PlayingQueue, ARestartEmptiesItAndCountsFromTheNewOrigin) {
   queue.Restart(23 * kSecond);
-  EXPECT_EQ(queue.Buffered(), 0u);
   EXPECT_EQ(queue.Heard(kSecond), 23 * kSecond - 100 * platform::kMillisecond);
   queue.Pull(out.data(), 200, kSecond);  // held until the run starts: silence, no count
   EXPECT_EQ(out, std::vector<std::int16_t>(2 * 200, 0));
   EXPECT_EQ(queue.underruns(), 0u);
-  queue.Push(sound.data(), 1'000);
+  const std::vector<std::int16_t> next(2 * 1'000, 9);  // the new run's sound
+  queue.Push(next.data(), 1'000);
   queue.SetHolding(false, 2 * kSecond);
   queue.Pull(out.data(), 200, 2 * kSecond);
-  EXPECT_EQ(out, std::vector<std::int16_t>(2 * 200, 7));
+  EXPECT_EQ(out, std::vector<std::int16_t>(2 * 200, 9));  // none of the old run's frames
   EXPECT_EQ(queue.Heard(2 * kSecond), 23 * kSecond + 100 * platform::kMillisecond);
 }
 
