@@ -1,5 +1,6 @@
 #include "effects/warp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -56,14 +57,22 @@ struct WaveLift {
 // columnWave: read once per call, in the order the runs would read them.
 using ColumnWaves = std::array<std::int16_t, memory::kPictureWidth>;
 
-std::uint16_t ReadColumnWaves(const memory::AreaView wave, const WarpShape& shape,
-                              std::int16_t phaseA, ColumnWaves& columnWaves) {
-  auto columnPos = static_cast<std::uint16_t>(-2 * phaseA);
-  for (int n = 0; n < shape.pixels; ++n) {
-    columnWaves[n] = gfx::WaveWord(wave, columnPos);
-    columnPos = static_cast<std::uint16_t>(columnPos + shape.columnPosStep);
+// `count` words of the word form from byte offset `pos` on, `step` bytes apart (even), into
+// `words`; returns the offset after the last. From an even offset no word's second byte wraps,
+// so each word is read straight from the buffer.
+std::uint16_t ReadWaveWords(const memory::AreaView wave, std::uint16_t pos, std::int16_t step,
+                            int count, std::int16_t* words) {
+  if (pos % 2 != 0) {
+    for (int n = 0; n < count; ++n, pos = static_cast<std::uint16_t>(pos + step)) {
+      words[n] = gfx::WaveWord(wave, pos);
+    }
+    return pos;
   }
-  return columnPos;  // where every run leaves warpColumnPos
+  const std::uint8_t* bytes = wave.data();
+  for (int n = 0; n < count; ++n, pos = static_cast<std::uint16_t>(pos + step)) {
+    words[n] = static_cast<std::int16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+  }
+  return pos;
 }
 
 // One run of pixels, right to left from `runStart`, with row counter m, every offset wrapped:
@@ -83,16 +92,34 @@ void ReferenceRun(const WarpShape& shape, const memory::DataArea& data,
   }
 }
 
-// Rows 0..204 hold 320 × row in RowOffsets before any wraps, so where a run's rows all lie in
-// them its sources stand 320 bytes apart per columnWave.
-constexpr int kLinearRows = 205;
+// As built, RowOffsets holds 320 × row modulo 65,536 in every entry, the formula RowOffset
+// continues past the table: pixel j of a run then reads 320 × (m + columnWave) + rowWave +
+// sourceShift + 1 + j modulo 65,536, its rows 320 bytes apart per columnWave.
+constexpr auto kLinearRowOffsets = [] {
+  std::array<std::uint16_t, memory::kRowOffsetCount> offsets{};
+  for (int row = 0; row < memory::kRowOffsetCount; ++row) {
+    offsets[row] = static_cast<std::uint16_t>(kRow * row);
+  }
+  return offsets;
+}();
 
 bool RowOffsetsLinear(const memory::DataArea& data) {
-  for (int row = 0; row < kLinearRows; ++row) {
-    if (data.RowOffsets[row] != kRow * row) return false;
-  }
-  return true;
+  return std::memcmp(data.RowOffsets.data(), kLinearRowOffsets.data(), sizeof kLinearRowOffsets) ==
+         0;
 }
+
+// The most bytes of BackBuffer's window laid out straight for the runs whose bytes pass its end
+// (the top runs, whose rows lie above row 0, read the window's last bytes first): enough for
+// the show's, whose rows reach from 14 above row 0 to some 30 below it.
+constexpr int kUnrolledBytes = 24 * 1024;
+
+// A run's source bytes in unwrapped offsets: from `first` (which may lie below 0 or past the
+// window) to `last`.
+struct SourceSpan {
+  int first = 0, last = -1;
+  int WrappedFirst() const { return first & 0xFFFF; }
+  bool Straight() const { return WrappedFirst() + (last - first) <= 0xFFFF; }
+};
 
 // A run's source bytes for a columnWave whose 64 KB window wraps inside the run, laid out
 // straight; a run with more such columnWaves takes the reference rule.
@@ -118,16 +145,50 @@ class WarpCall {
     linear_ = RowOffsetsLinear(arena.data);
   }
 
-  // Run k: kept for the kernel's runs where it reads straight rows, otherwise drawn at once.
-  void Take(int k, int rowWave) {
-    if (kernels_ == nullptr || !Straight(shape_.runs - k, rowWave, k)) Run(k, rowWave);
-  }
-
-  // The straight runs, all through the kernel.
-  void Finish() {
+  // Every run of the call: the kernel's runs where their rows stand 320 bytes apart, the others
+  // drawn at once.
+  void Draw(const std::int16_t* rowWaves) {
+    if (kernels_ == nullptr || !linear_) {
+      for (int k = 0; k < shape_.runs; ++k) Run(k, rowWaves[k]);
+      return;
+    }
+    // Runs whose bytes pass the window's end share one straight copy of the window from the
+    // lowest of their offsets, where it holds them all.
+    SourceSpan unrolled{0x7FFFFFFF, -0x7FFFFFFF};
+    for (int k = 0; k < shape_.runs; ++k) {
+      const SourceSpan span = Span(k, rowWaves[k]);
+      if (span.Straight() || span.last - span.first > 0xFFFF) continue;
+      unrolled.first = std::min(unrolled.first, span.first);
+      unrolled.last = std::max(unrolled.last, span.last);
+    }
+    const std::uint8_t* unrolledBytes = nullptr;
+    if (unrolled.first <= unrolled.last && unrolled.last - unrolled.first < kUnrolledBytes) {
+      unrolledBytes = Unroll(unrolled);
+    }
+    const std::uint8_t* back = arena_.BackBuffer().data();
+    for (int k = 0; k < shape_.runs; ++k) {
+      const int first = shape_.firstDest - kRow * k - (shape_.pixels - 1);
+      const SourceSpan span = Span(k, rowWaves[k]);
+      const std::uint8_t* source = nullptr;
+      if (span.Straight()) {
+        source = back + span.WrappedFirst();
+      } else if (unrolledBytes != nullptr && span.first >= unrolled.first &&
+                 span.last <= unrolled.last) {
+        source = unrolledBytes + (span.first - unrolled.first);
+      }
+      if (first < 0 || source == nullptr) {
+        Run(k, rowWaves[k]);
+        continue;
+      }
+      const int r = runs_.count++;
+      runs_.source[r] = source;
+      runs_.dest[r] = arena_.VideoMemory().data() + first;
+      runs_.lift[r] = LiftOf(rowWaves[k]);
+    }
     if (runs_.count > 0) kernels_->warpRuns(columns_, runs_);
   }
 
+ private:
   void Run(int k, int rowWave) {
     const int m = shape_.runs - k;
     const auto runStart = static_cast<std::uint16_t>(shape_.firstDest - kRow * k);
@@ -141,29 +202,34 @@ class WarpCall {
                       LiftOf(rowWave));
   }
 
- private:
   static kernels::WarpLift LiftOf(int rowWave) {
     return {Lift::kOn, static_cast<std::uint8_t>((rowWave + 64) >> 1),
             static_cast<std::uint8_t>(rowWave & 1)};
   }
 
-  // Pixel j of the run reads RowOffset(m + columnWave) + rowWave + sourceShift + 1 + j, modulo
-  // 65,536 (the pixel counter runs from the other end). Where all the run's rows lie in the
-  // table's straight part and none of their bytes wrap, they stand 320 bytes apart per
-  // columnWave: the run then joins the kernel's runs.
-  bool Straight(int m, int rowWave, int k) {
+  // Run k's bytes in unwrapped offsets (RowOffsets linear): pixel j of the run reads
+  // 320 × (m + columnWave) + rowWave + sourceShift + 1 + j, the pixel counter running from the
+  // other end; the kernel reads from the lowest columnWave's row.
+  SourceSpan Span(int k, int rowWave) const {
+    const int m = shape_.runs - k;
     const int runShift = rowWave + shape_.sourceShift + 1;
     const int lowRow = m + values_.value[0], highRow = m + values_.value[values_.count - 1];
-    const int first = shape_.firstDest - kRow * k - (shape_.pixels - 1);
-    if (!linear_ || first < 0 || lowRow < 0 || highRow >= kLinearRows ||
-        kRow * lowRow + runShift < 0 || kRow * highRow + runShift + shape_.pixels - 1 > 0xFFFF) {
-      return false;
+    return {kRow * lowRow + runShift, kRow * highRow + runShift + shape_.pixels - 1};
+  }
+
+  // The window's bytes from span.first to span.last, laid out straight.
+  const std::uint8_t* Unroll(SourceSpan span) {
+    std::uint8_t* bytes = unrolled_.data();
+    const std::uint8_t* back = arena_.BackBuffer().data();
+    int at = span.WrappedFirst(), done = 0;
+    const int total = span.last - span.first + 1;
+    while (done < total) {
+      const int take = std::min(total - done, static_cast<int>(memory::kWindowBytes) - at);
+      std::memcpy(bytes + done, back + at, static_cast<std::size_t>(take));
+      done += take;
+      at = 0;
     }
-    const int r = runs_.count++;
-    runs_.source[r] = arena_.BackBuffer().data() + kRow * lowRow + runShift;
-    runs_.dest[r] = arena_.VideoMemory().data() + first;
-    runs_.lift[r] = LiftOf(rowWave);
-    return true;
+    return bytes;
   }
 
   // A source pointer per columnWave for the run, its bytes laid out straight where the window
@@ -198,6 +264,7 @@ class WarpCall {
   kernels::WarpRunList runs_;
   std::array<const std::uint8_t*, kernels::kWarpMaxPixels> sources_;  // set before each use
   Straightened straightened_;
+  std::array<std::uint8_t, kUnrolledBytes> unrolled_;  // filled before each use
 };
 
 template <typename Lift>
@@ -205,16 +272,14 @@ void Warp(memory::Arena& arena, const WarpShape& shape) {
   memory::ShowState& state = arena.state();
   ColumnWaves columnWaves;
   const std::uint16_t columnPosAfterRun =
-      ReadColumnWaves(arena.WaveBuffer(), shape, state.phaseA, columnWaves);
+      ReadWaveWords(arena.WaveBuffer(), static_cast<std::uint16_t>(-2 * state.phaseA),
+                    shape.columnPosStep, shape.pixels, columnWaves.data());
   std::array<std::int16_t, kMaxRuns> rowWaves;
-  auto rowPos = static_cast<std::uint16_t>(2 * (state.phaseA + shape.rowPosStart));
-  for (int k = 0; k < shape.runs; ++k) {
-    rowWaves[k] = gfx::WaveWord(arena.WaveBuffer(), rowPos);
-    rowPos = static_cast<std::uint16_t>(rowPos + shape.rowPosStep);
-  }
+  const std::uint16_t rowPos = ReadWaveWords(
+      arena.WaveBuffer(), static_cast<std::uint16_t>(2 * (state.phaseA + shape.rowPosStart)),
+      shape.rowPosStep, shape.runs, rowWaves.data());
   WarpCall<Lift> call(arena, shape, columnWaves);
-  for (int k = 0; k < shape.runs; ++k) call.Take(k, rowWaves[k]);
-  call.Finish();
+  call.Draw(rowWaves.data());
   state.warpRowPos = static_cast<std::int16_t>(rowPos);
   state.warpColumnPos = static_cast<std::int16_t>(columnPosAfterRun);
 }

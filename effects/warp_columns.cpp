@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace effects {
 namespace {
@@ -10,16 +11,25 @@ namespace {
 constexpr int kRow = 320;
 constexpr int kDirectSpan = 256;  // a range of columnWaves numbered through a table
 
+// The lowest and highest of `count` numbers, in loops the compiler can put in vectors.
+template <typename T>
+std::pair<int, int> Bounds(const T* numbers, int count) {
+  int low = numbers[0], high = numbers[0];
+  for (int i = 1; i < count; ++i) low = std::min<int>(low, numbers[i]);
+  for (int i = 1; i < count; ++i) high = std::max<int>(high, numbers[i]);
+  return {low, high};
+}
+
 // The distinct columnWaves in rising order. The show's lie within −14..14; any others are
 // sorted.
 void NumberValues(const std::int16_t* columnWave, int pixels, WarpValues& values) {
-  const auto [low, high] = std::minmax_element(columnWave, columnWave + pixels);
+  const auto [low, high] = Bounds(columnWave, pixels);
   values.count = 0;
-  if (*high - *low < kDirectSpan) {
+  if (high - low < kDirectSpan) {
     std::array<bool, kDirectSpan> present{};
-    for (int j = 0; j < pixels; ++j) present[columnWave[j] - *low] = true;
-    for (int v = 0; v <= *high - *low; ++v) {
-      if (present[v]) values.value[values.count++] = static_cast<std::int16_t>(*low + v);
+    for (int j = 0; j < pixels; ++j) present[columnWave[j] - low] = true;
+    for (int v = 0; v <= high - low; ++v) {
+      if (present[v]) values.value[values.count++] = static_cast<std::int16_t>(low + v);
     }
     return;
   }
@@ -37,13 +47,13 @@ std::uint16_t NumberOf(const WarpValues& values, std::int16_t wave) {
 // where they reach past what a byte can tell apart.
 bool PlanUnit(kernels::WarpColumns& columns, int unit, int first) {
   const std::uint16_t* value = columns.value + first;
-  const auto [low, high] = std::minmax_element(value, value + columns.unitBytes);
-  if (*high - *low > 0xFF) return false;
+  const auto [low, high] = Bounds(value, columns.unitBytes);
+  if (high - low > 0xFF) return false;
   columns.unitFirst[unit] = static_cast<std::int16_t>(first);
-  columns.unitLow[unit] = *low;
-  columns.unitCount[unit] = static_cast<std::int16_t>(*high - *low + 1);
+  columns.unitLow[unit] = static_cast<std::uint16_t>(low);
+  columns.unitCount[unit] = static_cast<std::int16_t>(high - low + 1);
   for (int k = 0; k < columns.unitBytes; ++k) {
-    columns.unitNumber[unit][k] = static_cast<std::uint8_t>(value[k] - *low);
+    columns.unitNumber[unit][k] = static_cast<std::uint8_t>(value[k] - low);
   }
   return true;
 }
@@ -65,22 +75,28 @@ void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
                      kernels::WarpColumns& columns, WarpValues& values) {
   NumberValues(columnWave, pixels, values);
   columns.pixels = pixels;
-  const bool direct = values.value[values.count - 1] - values.value[0] < kDirectSpan;
-  std::array<std::uint16_t, kDirectSpan> numberOf{};
-  for (int d = 0; direct && d < values.count; ++d) {
-    numberOf[values.value[d] - values.value[0]] = static_cast<std::uint16_t>(d);
+  const int low = values.value[0];
+  for (int d = 0; d < values.count; ++d) columns.valueOffset[d] = kRow * (values.value[d] - low);
+  columns.consecutive = values.value[values.count - 1] - low == values.count - 1;
+  if (columns
+          .consecutive) {  // every smooth wave: a pixel's number is its columnWave less the lowest
+    for (int j = 0; j < pixels; ++j)
+      columns.value[j] = static_cast<std::uint16_t>(columnWave[j] - low);
+  } else if (values.value[values.count - 1] - low < kDirectSpan) {
+    std::array<std::uint16_t, kDirectSpan> numberOf{};
+    for (int d = 0; d < values.count; ++d) {
+      numberOf[values.value[d] - low] = static_cast<std::uint16_t>(d);
+    }
+    for (int j = 0; j < pixels; ++j) columns.value[j] = numberOf[columnWave[j] - low];
+  } else {
+    for (int j = 0; j < pixels; ++j) columns.value[j] = NumberOf(values, columnWave[j]);
   }
-  for (int d = 0; d < values.count; ++d) {
-    columns.valueOffset[d] = kRow * (values.value[d] - values.value[0]);
-  }
-  for (int j = 0; j < pixels; ++j) {
-    const std::int16_t wave = columnWave[j];
-    columns.value[j] = direct ? numberOf[wave - values.value[0]] : NumberOf(values, wave);
+  for (int j = 0; j < pixels; ++j)
     columns.pixelOffset[j] = columns.valueOffset[columns.value[j]] + j;
-    columns.liftHalf[j] = static_cast<std::uint8_t>(wave >> 1);
-    columns.liftOdd[j] = static_cast<std::uint8_t>(wave & 1);
+  for (int j = 0; j < pixels; ++j) {
+    columns.liftHalf[j] = static_cast<std::uint8_t>(columnWave[j] >> 1);
+    columns.liftOdd[j] = static_cast<std::uint8_t>(columnWave[j] & 1);
   }
-  columns.consecutive = values.value[values.count - 1] - values.value[0] == values.count - 1;
   columns.unitBytes = pixels >= unitBytes ? unitBytes : 0;
   columns.units = 0;
   if (columns.unitBytes > 0 && !PlanUnits(columns)) columns.unitBytes = 0;

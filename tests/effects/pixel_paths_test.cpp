@@ -204,14 +204,19 @@ void Strip(memory::Arena& arena) {
       arena, picture == memory::Picture::None ? memory::Picture::SymbolImage : picture);
 }
 
-// The word form as built, or words of −14..14 at random, or any words (columnWaves then reach
-// rows far outside the picture and wrap anywhere); phaseA anywhere.
+// The word form as built, or words of −14..14 at random, or of −30..30 (the runs' rows then
+// reach past both ends of BackBuffer's window, rows above 0 and below 204 at once), or any
+// words (columnWaves then reach rows far outside the picture and wrap anywhere); phaseA
+// anywhere.
 void WarpInputs(memory::Arena& arena, Random& random) {
-  switch (Uniform(random, 0, 2)) {
+  const int kind = Uniform(random, 0, 3);
+  switch (kind) {
     case 0: gfx::BuildSineWords(arena); break;
     case 1:
+    case 2:
       for (int n = 0; n < 32768; ++n) {
-        const auto word = static_cast<std::uint16_t>(Uniform(random, -14, 14));
+        const int reach = kind == 1 ? 14 : 30;
+        const auto word = static_cast<std::uint16_t>(Uniform(random, -reach, reach));
         arena.WaveBuffer()[static_cast<std::uint16_t>(2 * n)] = static_cast<std::uint8_t>(word);
         arena.WaveBuffer()[static_cast<std::uint16_t>(2 * n + 1)] =
             static_cast<std::uint8_t>(word >> 8);
