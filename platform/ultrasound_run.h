@@ -1,7 +1,8 @@
 // The mixer's tight loop: one voice over a run of frames in which no bound is met and the gain
-// holds, its output added to the sums of the block. Two forms give the same integers: plain
-// code for every machine, and AVX2 (eight frames at a time, the sample pairs gathered) where the
-// processor has it, chosen when the program starts.
+// holds, its output added to the sums of the block. Three forms give the same integers: plain
+// code for every machine, AVX2 (eight frames at a time, the sample pairs gathered) where the
+// processor has it, chosen when the program starts, and 128-bit vectors (four frames at a time),
+// which the browser build runs.
 #pragma once
 
 #include <bit>
@@ -57,7 +58,10 @@ struct Run {
 using RunRenderer = void (*)(const std::uint8_t* memory, const Run& run, std::int32_t* left,
                              std::int32_t* right, int frames);
 
-// The fastest form this processor runs, or with `portable` the plain one.
-RunRenderer RunRendererFor(bool sixteenBit, bool portable);
+// The fastest form this processor runs, or the one `form` names.
+RunRenderer RunRendererFor(bool sixteenBit, MixerForm form);
+
+// The 128-bit form (ultrasound_run_vector.cpp).
+RunRenderer VectorRunRenderer(bool sixteenBit);
 
 }  // namespace platform

@@ -229,8 +229,7 @@ void MixChunk(std::span<Voice> voices, const Renderers& renderers, const std::ui
 
 void MixFrames(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
                bool audible, MixerForm form) {
-  const bool portable = form == MixerForm::kPortable;
-  const Renderers renderers{RunRendererFor(true, portable), RunRendererFor(false, portable)};
+  const Renderers renderers{RunRendererFor(true, form), RunRendererFor(false, form)};
   for (int done = 0; done < frames; done += kChunkFrames) {
     MixChunk(voices, renderers, memory, out + 2 * done, std::min(kChunkFrames, frames - done),
              audible);

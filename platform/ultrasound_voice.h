@@ -129,9 +129,9 @@ struct Voice {
 
 // Renders `frames` frames of `voices` (the active ones) into `out`, left then right per
 // frame. With `audible` false the voices run but the frames are silent (DAC or output off).
-// `memory` holds kGuardedMemoryBytes (Sample() reads it likewise). Both forms give the same
-// frames; the portable one is for the tests that show it.
-enum class MixerForm : std::uint8_t { kFastest, kPortable };
+// `memory` holds kGuardedMemoryBytes (Sample() reads it likewise). Every form gives the same
+// frames; the ones other than the fastest are for the tests that show it.
+enum class MixerForm : std::uint8_t { kFastest, kPortable, kVector };
 void MixFrames(std::span<Voice> voices, const std::uint8_t* memory, std::int16_t* out, int frames,
                bool audible, MixerForm form = MixerForm::kFastest);
 

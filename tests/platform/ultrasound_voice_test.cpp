@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -103,8 +104,8 @@ void ExpectSameVoice(const Voice& a, const Voice& b, int trial, int voice) {
   EXPECT_EQ(a.right.shift, b.right.shift);
 }
 
-// Both forms of the mixer (the fastest this processor runs, and the portable one) on the same
-// voices and blocks.
+// Every form of the mixer (the fastest this processor runs, the portable one, the 128-bit one) on
+// the same voices and blocks.
 TEST(UltraSoundMixer, RendersWhatTheRuleGivesFrameByFrame) {
   RandomVoices random(12);
   for (int trial = 0; trial < 400; ++trial) {
@@ -116,8 +117,10 @@ TEST(UltraSoundMixer, RendersWhatTheRuleGivesFrameByFrame) {
     std::vector<Voice> expectedVoices = voices;
     std::vector<std::int16_t> expected(2 * static_cast<std::size_t>(frames));
     MixFrameByFrame(expectedVoices, random.Memory(), expected.data(), frames, audible);
-    for (MixerForm form : {MixerForm::kFastest, MixerForm::kPortable}) {
-      SCOPED_TRACE(form == MixerForm::kFastest ? "fastest" : "portable");
+    for (const auto& [form, name] : {std::pair{MixerForm::kFastest, "fastest"},
+                                     std::pair{MixerForm::kPortable, "portable"},
+                                     std::pair{MixerForm::kVector, "128-bit"}}) {
+      SCOPED_TRACE(name);
       std::vector<Voice> mixed = voices;
       std::vector<std::int16_t> got(expected.size());
       MixFrames(mixed, random.Memory(), got.data(), frames, audible, form);
