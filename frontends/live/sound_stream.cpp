@@ -22,7 +22,7 @@ float Cubic(float x0, float x1, float x2, float x3, float f) {
 }  // namespace
 
 double SoundResampler::InputPosition(std::uint64_t n) const {
-  return static_cast<double>(n) * (runRate_ / outputRate_) - runStart_ * runRate_;
+  return static_cast<double>(n) * (runRate_ / outputRate_) - runOrigin_;
 }
 
 SoundResampler::Sample SoundResampler::At(std::int64_t i) const {
@@ -58,9 +58,12 @@ void SoundResampler::Produce(std::vector<std::int16_t>& out, double untilSeconds
 }
 
 void SoundResampler::BeginRun(const platform::AudioBlock& block, std::vector<std::int16_t>& out) {
-  Produce(out, platform::ToSeconds(block.start), true);
+  const double start = platform::ToSeconds(block.start);
+  Produce(out, start, true);
   runRate_ = block.frameRate;
-  runStart_ = platform::ToSeconds(block.start);
+  // At the output's own rate every position is then a whole input frame, and the cubic at a
+  // whole frame is that frame itself.
+  runOrigin_ = runRate_ == outputRate_ ? static_cast<double>(next_) : start * runRate_;
   runFrames_ = 0;
   keptFirst_ = 0;
   kept_.clear();

@@ -18,7 +18,9 @@ namespace frontends {
 // Converts the card's blocks (44,100 Hz at power-on, 30,870 Hz once the program sets 20
 // voices, or any other rate) into one stream at the device's rate. Within a run of one rate it
 // interpolates with a four-point cubic (Catmull-Rom); at a change of rate the new run starts at
-// its block's start time. Time before the first block is silence.
+// its block's start time. A run at the device's own rate is handed on unchanged, sample for
+// sample, from the first output frame at or after its start (less than a frame late). Time
+// before the first block is silence.
 class SoundResampler {
  public:
   explicit SoundResampler(int outputRate) : outputRate_(outputRate) {}
@@ -41,7 +43,7 @@ class SoundResampler {
   int outputRate_;
   std::uint64_t next_ = 0;      // next output frame
   double runRate_ = 0;          // input rate of the present run; 0 before the first block
-  double runStart_ = 0;         // seconds: emulated time of the run's first input frame
+  double runOrigin_ = 0;        // the run's input position at output frame 0
   std::int64_t runFrames_ = 0;  // input frames received in the run
   std::int64_t keptFirst_ = 0;  // run index of kept_[0]
   std::vector<Sample> kept_;    // the input frames still needed for interpolation

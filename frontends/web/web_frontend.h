@@ -1,7 +1,7 @@
 // The browser page's frontend: scanned frames held until their sound is heard, the card's
-// sound resampled to the page's audio rate and handed over a frame's worth at a time, the
-// page's keys to port 60h. The page's audio clock is the master clock, as the window's audio
-// device is.
+// sound at the page's audio rate (unchanged where the page runs at the card's own rate,
+// resampled otherwise) handed over a frame's worth at a time, the page's keys to port 60h. The
+// page's audio clock is the master clock, as the window's audio device is.
 //
 // The machine runs on the page's own thread and gives the page turns: Frame() holds the frame
 // and returns once the machine is no more than the lead ahead of the heard time, sleeping

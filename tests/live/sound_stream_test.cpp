@@ -26,17 +26,34 @@ std::vector<std::int16_t> Sine(double hz, double rate, std::size_t frames, doubl
   return samples;
 }
 
-TEST(SoundResampler, SameRateFromTimeZeroPassesEverySampleThrough) {
+// At the device's own rate the card's samples go out unchanged, from the first output frame at
+// or after the run's start: from time 0, and after the card's power-on run at 44,100 Hz when the
+// change of rate falls on an output frame or between two.
+TEST(SoundResampler, AtTheDevicesOwnRateEverySamplePassesThrough) {
   std::vector<std::int16_t> in;
   for (int i = 0; i < 5000; ++i) {
     in.push_back(static_cast<std::int16_t>(i * 37 % 60001 - 30000));
     in.push_back(static_cast<std::int16_t>(-i * 11 % 20000));
   }
-  SoundResampler resampler(44'100);
-  const auto out = Resample(resampler, in, 44'100, 0, 441);
-  // All but the last two frames (their right-hand neighbours have not come yet).
-  ASSERT_EQ(out.size(), in.size() - 4);
-  EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
+  struct Case {
+    platform::Time start;       // of the run at 30,870 Hz
+    std::size_t firstFrame;     // the output frame its first sample goes to
+  };
+  for (const Case c : {Case{0, 0}, Case{kSecond, 30'870},
+                       Case{kSecond + kSecond / 30'870 / 3, 30'871},
+                       Case{kSecond / 3 * 2, 20'580}}) {
+    SCOPED_TRACE(c.start);
+    SoundResampler resampler(30'870);
+    std::vector<std::int16_t> out;
+    if (c.start > 0) {
+      const std::vector<std::int16_t> before(
+          2 * static_cast<std::size_t>(platform::ToSeconds(c.start) * 44'100), 1'234);
+      out = Resample(resampler, before, 44'100, 0, 441);
+    }
+    out = Resample(resampler, in, 30'870, c.start, 617, std::move(out));
+    ASSERT_EQ(out.size(), 2 * c.firstFrame + in.size() - 4);  // the last two frames wait for more
+    EXPECT_TRUE(std::equal(in.begin(), in.end() - 4, out.begin() + 2 * c.firstFrame));
+  }
 }
 
 TEST(SoundResampler, CardRateToDeviceRateKeepsATonePure) {

@@ -11,12 +11,13 @@
 // The run: the start screen with the first frame behind it; a click starts the show; the
 // prologue's text; 20 s in, Space pauses it (two screenshots a second apart are the same, and
 // the same as the capture's frame, pixel for pixel); Space resumes; ESC ends the show and the
-// closing page stays with "play again", which plays it again. The sound the page handed to Web
-// Audio is the capture's WAV before resampling, sample for sample, and what the worklet played
-// is that sound resampled. No console error, no request outside the folder. Then the messages
-// for a missing .wasm and a browser without WebAssembly or its SIMD; a browser without Web
-// Audio plays silent and says so, and there fullscreen goes on and off by F11, the button, a
-// double-click and Alt+Enter.
+// closing page stays with "play again", which plays it again. The page's sound runs at the
+// card's rate: the sound the page handed to Web Audio is the capture's WAV, sample for sample,
+// and so is what the worklet played. No console error, no request outside the folder. A browser
+// that refuses the card's rate gets the device's, and the worklet plays the card's sound
+// resampled. Then the messages for a missing .wasm and a browser without WebAssembly or its
+// SIMD; a browser without Web Audio plays silent and says so, and there fullscreen goes on and
+// off by F11, the button, a double-click and Alt+Enter.
 // Prints one line when all is well; exit status 1 with the failures otherwise.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -32,6 +33,7 @@ if (!scratch) {
 }
 const kBase = '/shows/trefoil/';
 const kWidth = 1600, kHeight = 1200;  // an exact 4:3 multiple: graphics pixels are 5×6 blocks
+const kCardRate = 30870;  // the card's rate at the program's 20 voices, the page's sound's rate
 const failures = [];
 
 function check(ok, what) {
@@ -148,33 +150,48 @@ function compareWithWav(runs, wav) {
   check(differ === 0, `${differ} samples of the page's card sound differ from the WAV`);
 }
 
-// The stream the worklet played against the card's runs resampled independently here (the same
-// four-point Catmull-Rom from each run's start time): equal within a unit of rounding.
-function compareWithResampled(runs, played, rate) {
+// The stream the worklet played against the card's runs: a run at the stream's own rate
+// unchanged, sample for sample, from the first stream frame at or after its start; a run at
+// another rate resampled independently here (the same four-point Catmull-Rom from its start
+// time), equal within a unit of rounding. Returns the frames that were the card's unchanged.
+function compareWithCard(runs, played, rate) {
   const cubic = (x0, x1, x2, x3, f) =>
     x1 + 0.5 * f * (x2 - x0 + f * (2 * x0 - 5 * x1 + 4 * x2 - x3 + f * (3 * (x1 - x2) + x3 - x0)));
-  let differ = 0, largest = 0, r = -1;
+  const firstFrame = (seconds) => {
+    let n = Math.ceil(seconds * rate);
+    while (n > 0 && (n - 1) / rate >= seconds) --n;
+    while (n / rate < seconds) ++n;
+    return n;
+  };
+  let differ = 0, largest = 0, unchanged = 0, r = -1;
   for (let n = 0; n < played.length / 2; ++n) {
     while (r + 1 < runs.length && n / rate >= runs[r + 1].start / 1e9) ++r;
+    const run = r >= 0 ? runs[r] : null;
+    const same = run !== null && run.rate === rate;
+    if (same) ++unchanged;
     for (let c = 0; c < 2; ++c) {
       let expected = 0;
-      if (r >= 0) {
-        const run = runs[r];
+      if (run) {
         const count = run.samples.length / 2;
-        const p = n * (run.rate / rate) - (run.start / 1e9) * run.rate;
-        const i = Math.floor(p);
         // Past the run's end the card was silent (its last block, then the end's silence).
         const at = (k) => (k < 0 ? run.samples[c] : k >= count ? 0 : run.samples[2 * k + c]);
-        const value = cubic(at(i - 1), at(i), at(i + 1), at(i + 2), Math.fround(p - i));
-        expected = Math.max(-32768, Math.min(32767, Math.round(value)));
+        if (same) {
+          expected = at(n - firstFrame(run.start / 1e9));
+        } else {
+          const p = n * (run.rate / rate) - (run.start / 1e9) * run.rate;
+          const i = Math.floor(p);
+          const value = cubic(at(i - 1), at(i), at(i + 1), at(i + 2), Math.fround(p - i));
+          expected = Math.max(-32768, Math.min(32767, Math.round(value)));
+        }
       }
       const error = Math.abs(played[2 * n + c] - expected);
-      if (error > 1) ++differ;
+      if (error > (same ? 0 : 1)) ++differ;
       largest = Math.max(largest, error);
     }
   }
-  check(differ === 0, `${differ} played samples differ from the card's sound resampled ` +
+  check(differ === 0, `${differ} played samples differ from the card's sound ` +
                       `(largest difference ${largest})`);
+  return unchanged;
 }
 
 // ---- The runs -------------------------------------------------------------------------------
@@ -288,7 +305,38 @@ function compareWithCapture(run, files) {
   const played = int16(run.sound.played);
   check(played.length / 2 === Math.ceil(run.ended.endTime / 1e9 * run.sound.rate),
         `the worklet played ${played.length / 2} frames, the whole run at ${run.sound.rate} Hz`);
-  compareWithResampled(runs, played, run.sound.rate);
+  check(run.sound.rate === kCardRate, `the page's sound runs at ${run.sound.rate} Hz, not the card's rate`);
+  const unchanged = compareWithCard(runs, played, run.sound.rate);
+  check(unchanged > 10 * kCardRate, `only ${unchanged} played frames were the card's own`);
+}
+
+// A browser that refuses an audio context at the card's rate: the page takes the device's rate,
+// and what the worklet plays is the card's sound resampled, past the card's change of rate after
+// the prologue.
+async function deviceRateRun(browser, origin) {
+  const { page, watch } = await open(browser, `${origin}${kBase}?sound-check`, () => {
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(options = {}) {
+        if (options.sampleRate !== undefined) throw new DOMException('no', 'NotSupportedError');
+        super(options);
+      }
+    };
+  });
+  await waitFor(page, () => window.trefoil.status().state === 'ready', 'the start screen');
+  await page.keyboard.press('Enter');
+  await waitFor(page, () => window.trefoil.status().heard > 9.5e9, '9.5 s of the show', 30000);
+  const sound = await page.evaluate(() => window.trefoil.soundCheck());
+  await page.close();
+  check(sound.rate > 0 && sound.rate !== kCardRate,
+        `refused the card's rate, the page's sound runs at the device's (${sound.rate} Hz)`);
+  const runs = sound.card.map((r) => ({ rate: r.rate, start: r.start, samples: int16(r.samples) }));
+  check(runs.some((r) => r.rate === kCardRate && r.samples.some((v) => v !== 0)),
+        "the card's sound at its rate had begun");
+  const played = int16(sound.played);  // none from a page that went silent
+  check(played.length / 2 > 9 * sound.rate, `the worklet played only ${played.length / 2} frames`);
+  compareWithCard(runs, played, sound.rate);
+  check(watch.errors.length === 0, `console errors at the device's rate: ${watch.errors.join(' | ')}`);
 }
 
 async function messageRuns(browser, origin, brokenOrigin) {
@@ -350,6 +398,7 @@ async function main() {
   try {
     const run = await mainRun(browser, origin);
     compareWithCapture(run, captureRun(run));
+    await deviceRateRun(browser, origin);
     await messageRuns(browser, origin, brokenOrigin);
   } finally {
     await browser.close();

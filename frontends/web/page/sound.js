@@ -8,6 +8,19 @@
 const kQueuedMs = 120;
 // How long after the context's last timestamp its clock may be carried on by the page's own.
 const kLongestExtrapolationMs = 50;
+// The card's rate once the program has set its 20 voices (617,400 Hz / 20). A context at this
+// rate is handed the card's samples unchanged, and the browser's own converter takes them to the
+// device; a browser that refuses the rate gets a context at the device's, and the machine's
+// resampler converts the sound before it is handed over.
+const kCardRate = 30870;
+
+function createContext() {
+  try {
+    return new AudioContext({ latencyHint: 'interactive', sampleRate: kCardRate });
+  } catch {
+    return new AudioContext({ latencyHint: 'interactive' });
+  }
+}
 
 export function webAudioMissing() {
   if (typeof AudioContext !== 'function') return 'This browser has no Web Audio.';
@@ -22,7 +35,7 @@ export function webAudioMissing() {
 export class SoundOutput {
   // Call inside the click or key handler that starts the show: browsers start sound only then.
   constructor() {
-    this.context = new AudioContext({ latencyHint: 'interactive' });
+    this.context = createContext();
     this.gain = this.context.createGain();
     this.gain.connect(this.context.destination);
     this.generation = 0;
