@@ -286,9 +286,10 @@ void DotTrails::Finish(bool toScreen) {
   Pass(brightFirst, brightEnd, true, toScreen);
   Pass(brightEnd, endRow, false, toScreen);
   Lay(endRow, memory::kPictureHeight, toScreen);
-  DotCounts& counts = Counts();
-  counted_.Clear(counts.all);
-  brightCounted_.Clear(counts.bright);
+  // The passes leave the counts at 0 down to three rows above their end: all the counted dots'
+  // rows, and the bright dots' but for the last, two above the bright rows' end.
+  if (brightFirst < brightEnd)
+    std::memset(Offset0(Counts().bright) + kRow * (brightEnd - 2), 0, kRow);
 }
 
 // Rows first..end − 1 by the kernel's pass.
@@ -328,11 +329,6 @@ int DotTrails::CountedRange::FirstRow(int reach) const {
 
 int DotTrails::CountedRange::EndRow(int reach) const {
   return highest < 0 ? 0 : std::min(memory::kPictureHeight, highest / kRow + reach + 1);
-}
-
-void DotTrails::CountedRange::Clear(std::array<std::uint8_t, kCountsBytes>& counts) const {
-  if (highest < 0) return;
-  std::memset(Offset0(counts) + lowest, 0, static_cast<std::size_t>(highest - lowest + 1));
 }
 
 void DrawCurve(memory::AreaView back, memory::AreaView wave, const CurveRow& row, std::uint16_t q,

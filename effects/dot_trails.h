@@ -46,7 +46,6 @@ class DotTrails {
     void Take(kernels::DotRange range);
     int FirstRow(int reach) const;
     int EndRow(int reach) const;
-    void Clear(std::array<std::uint8_t, kCountsBytes>& counts) const;
   };
 
   static void Count(const std::uint16_t* offsets, std::array<std::uint8_t, kCountsBytes>& counts);

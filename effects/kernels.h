@@ -144,17 +144,20 @@ using DotOffsetsFn = DotRange (*)(const DotCurve& curve, int count, std::uint16_
 // counts around it weighted by the stamp's rings, kDotAddRings for all of them and
 // kDotBrightExtraRings more for the bright ones: the same sums, modulo 256, as adding stamp by
 // stamp. `counts` and `bright` are indexed by picture offset and readable from 641 before the
-// pass's first offset to 641 past its last.
+// pass's first offset to 641 past its last. The pass leaves both at 0 in the rows it has done
+// with, from two rows above its first row to three above its end row (the two rows before its
+// end are read again by a pass that goes on below it), so that no separate clearing of the
+// counts is needed.
 inline constexpr std::uint8_t kDotAddRings[4] = {8, 6, 4, 2};
 inline constexpr std::uint8_t kDotBrightExtraRings[4] = {8, 2, 0, 0};
 
 struct DotPass {
-  const std::uint8_t* counts;
-  const std::uint8_t* bright;  // null where no bright stamp was counted
-  const std::uint8_t* base;    // the pixels the stamps add to, or null for 0s
-  std::uint8_t* dest;          // dest[p] = base[p] + the weighted counts around p
-  std::uint8_t* screen;        // null, or where dest[p] is copied as well
-  int first, end;              // the picture offsets of the pass
+  std::uint8_t* counts;
+  std::uint8_t* bright;      // null where no bright stamp was counted
+  const std::uint8_t* base;  // the pixels the stamps add to, or null for 0s
+  std::uint8_t* dest;        // dest[p] = base[p] + the weighted counts around p
+  std::uint8_t* screen;      // null, or where dest[p] is copied as well
+  int first, end;            // the picture offsets of the pass
 };
 using DotPassFn = void (*)(const DotPass& pass);
 

@@ -1,6 +1,7 @@
 // The portable kernels: plain C++ over plain pointers, no wrap arithmetic (kernels.h).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "effects/kernels.h"
 
@@ -59,6 +60,7 @@ int DotCoordinate(int factor, std::int16_t amplitude, std::int16_t centre) {
   return static_cast<std::int16_t>(((factor * amplitude) >> 9) + centre);
 }
 
+constexpr int kDotRow = 320;
 constexpr int kDotMinX = 2, kDotMaxX = 317, kDotMinY = 2, kDotMaxY = 197;
 
 DotRange DotOffsets(const DotCurve& curve, int count, std::uint16_t* offsets) {
@@ -101,6 +103,13 @@ void DotPassRun(const DotPass& pass) {
     }
     pass.dest[p] = static_cast<std::uint8_t>(sum);
     if (pass.screen != nullptr) pass.screen[p] = pass.dest[p];
+  }  // The rows done with: from two above the first to three above the end.
+  const int doneFirst = (pass.first / kDotRow - 2) * kDotRow,
+            doneEnd = (pass.end / kDotRow - 2) * kDotRow;
+  for (std::uint8_t* counts : {pass.counts, pass.bright}) {
+    if (counts != nullptr && doneFirst < doneEnd) {
+      std::memset(counts + doneFirst, 0, static_cast<std::size_t>(doneEnd - doneFirst));
+    }
   }
 }
 

@@ -272,6 +272,11 @@ void DotPassStrip(const DotPass& pass, int column, int firstRow, int endRow) {
   constexpr int kRow = kConsecutiveRows;
   const std::uint8_t* counts = pass.counts + column;
   const std::uint8_t* bright = pass.bright + column;
+  // Each row of counts is done with two rows below it: the strip then clears the part of it
+  // that the strip to its left reads (and the last strip its own too).
+  const bool last = column + V::kBytes == kRow;
+  std::uint8_t* doneCounts = pass.counts + column - (column > 0 ? V::kBytes : 0) - 2 * kRow;
+  std::uint8_t* doneBright = kBright ? pass.bright + (doneCounts - pass.counts) : nullptr;
   const std::uint8_t* base = pass.base != nullptr ? pass.base + column : nullptr;
   std::uint8_t* dest = pass.dest + column;
   std::uint8_t* screen = pass.screen != nullptr ? pass.screen + column : nullptr;
@@ -302,6 +307,12 @@ void DotPassStrip(const DotPass& pass, int column, int firstRow, int endRow) {
     if (base != nullptr) pixels = V::Add(pixels, V::Load(base + p));
     V::Store(dest + p, pixels);
     if (screen != nullptr) V::Store(screen + p, pixels);
+    if (column > 0) V::Store(doneCounts + p, V::Zero());
+    if (last) V::Store(doneCounts + p + (column > 0 ? V::kBytes : 0), V::Zero());
+    if (kBright) {
+      if (column > 0) V::Store(doneBright + p, V::Zero());
+      if (last) V::Store(doneBright + p + (column > 0 ? V::kBytes : 0), V::Zero());
+    }
     // Row r + 1 next: the column sums lose row r − 2, the boxes row r − 1's sums.
     down = V::Sub(down, leaving2);
     box = V::Sub(V::Add(box, enteringAcross), across1);
