@@ -78,10 +78,12 @@ void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
   const int low = values.value[0];
   for (int d = 0; d < values.count; ++d) columns.valueOffset[d] = kRow * (values.value[d] - low);
   columns.consecutive = values.value[values.count - 1] - low == values.count - 1;
-  if (columns
-          .consecutive) {  // every smooth wave: a pixel's number is its columnWave less the lowest
-    for (int j = 0; j < pixels; ++j)
+  // Where the columnWaves are consecutive (every smooth wave), a pixel's number is its
+  // columnWave less the lowest.
+  if (columns.consecutive) {
+    for (int j = 0; j < pixels; ++j) {
       columns.value[j] = static_cast<std::uint16_t>(columnWave[j] - low);
+    }
   } else if (values.value[values.count - 1] - low < kDirectSpan) {
     std::array<std::uint16_t, kDirectSpan> numberOf{};
     for (int d = 0; d < values.count; ++d) {
@@ -91,8 +93,9 @@ void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
   } else {
     for (int j = 0; j < pixels; ++j) columns.value[j] = NumberOf(values, columnWave[j]);
   }
-  for (int j = 0; j < pixels; ++j)
+  for (int j = 0; j < pixels; ++j) {
     columns.pixelOffset[j] = columns.valueOffset[columns.value[j]] + j;
+  }
   for (int j = 0; j < pixels; ++j) {
     columns.liftHalf[j] = static_cast<std::uint8_t>(columnWave[j] >> 1);
     columns.liftOdd[j] = static_cast<std::uint8_t>(columnWave[j] & 1);
