@@ -2,9 +2,11 @@
 // write what the machine hands out to files.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,7 +50,8 @@ constexpr const char* kUsage =
     "  --version             the program's version\n"
     "An option's value follows it (--wav show.wav) or is joined to it by '=' (--wav=show.wav).\n"
     "Exit status: 0 when the run ended, 1 when a file could not be written, 2 for a bad\n"
-    "option.\n";
+    "option, 128 + the signal's number when SIGINT (130), SIGTERM (143) or SIGHUP (129)\n"
+    "stopped it.\n";
 
 constexpr std::string_view kProgram = "trefoil-capture";
 
@@ -75,27 +78,29 @@ std::string_view gInvokedAs = kProgram;
 
 double Seconds(std::string_view option, const std::string& text) {
   const auto value = frontends::ParseSeconds(text, kLongestRunSeconds);
-  if (!value) BadOption("--" + std::string(option) + ": not a time in seconds: '" + text + "'");
-  return *value;
-}
-
-std::int64_t Whole(std::string_view option, const std::string& text, long long max) {
-  const auto value = frontends::ParseWholeNumber(text, max);
   if (!value) {
-    BadOption("--" + std::string(option) + ": not a whole number from 0 to " + std::to_string(max) +
-              ": '" + text + "'");
+    BadOption("--" + std::string(option) +
+              ": expected a time in seconds (such as 12 or 7.25), got '" + text + "'");
   }
   return *value;
 }
 
-// --frame-range A:B, frames counted from 0 at power-on.
+// --frame-range A:B, frames counted from 0 at power-on; B may equal A but not come before it.
 void ParseFrameRange(const std::string& range, frontends::CaptureOptions& options) {
-  const auto colon = range.find(':');
-  if (colon == std::string::npos) BadOption("--frame-range: expected A:B, got '" + range + "'");
   constexpr long long kMaxFrame = 1'000'000'000'000;
-  options.firstFrame = Whole("frame-range", range.substr(0, colon), kMaxFrame);
-  options.lastFrame = Whole("frame-range", range.substr(colon + 1), kMaxFrame);
-  if (options.lastFrame < options.firstFrame) BadOption("--frame-range: B is before A");
+  const auto colon = range.find(':');
+  std::optional<long long> first, last;
+  if (colon != std::string::npos) {
+    first = frontends::ParseWholeNumber(range.substr(0, colon), kMaxFrame);
+    last = frontends::ParseWholeNumber(range.substr(colon + 1), kMaxFrame);
+  }
+  if (!first || !last || *last < *first) {
+    BadOption(
+        "--frame-range: expected A:B, two frame numbers with B not before A (such as 0:99), got '" +
+        range + "'");
+  }
+  options.firstFrame = *first;
+  options.lastFrame = *last;
 }
 
 // --scale WxH: the video size, a whole multiple of 320×200 each way.
@@ -174,7 +179,11 @@ frontends::CaptureOptions ParseOptions(int argc, char** argv) {
   }
   if (const auto until = line.Value("until")) options.until = Seconds("until", *until);
   if (const auto kb = line.Value("memory")) {
-    options.memoryKb = static_cast<std::uint32_t>(Whole("memory", *kb, 640));
+    const auto value = frontends::ParseWholeNumber(*kb, 640);
+    if (!value) {
+      BadOption("--memory: expected a whole number of KB from 0 to 640, got '" + *kb + "'");
+    }
+    options.memoryKb = static_cast<std::uint32_t>(*value);
   }
   CheckCombinations(line, options);
   CheckOutputsApart(line);

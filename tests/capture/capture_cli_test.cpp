@@ -31,8 +31,10 @@ std::string ReadFile(const std::string& path) {
 TEST_F(CaptureCli, BadOptionsNameThemselvesThenPointToHelpWithStatus2) {
   struct Case {
     const char* arguments;
-    const char* message;  // the line after "trefoil-capture: "
+    std::string message;  // the line after "trefoil-capture: "
   };
+  const std::string kFrameRange =
+      "--frame-range: expected A:B, two frame numbers with B not before A (such as 0:99), got ";
   const Case cases[] = {
       {"--bogus", "unknown option '--bogus'"},
       {"--until 1 --bogus", "unknown option '--bogus'"},
@@ -41,12 +43,16 @@ TEST_F(CaptureCli, BadOptionsNameThemselvesThenPointToHelpWithStatus2) {
       {"--wav ''", "option '--wav' needs a value, not an empty one"},
       {"--events=", "option '--events' needs a value, not an empty one"},
       {"--wav a.wav --wav=b.wav", "option '--wav' given more than once"},
-      {"--until soon", "--until: not a time in seconds: 'soon'"},
-      {"--until 0x10", "--until: not a time in seconds: '0x10'"},
-      {"--until ' 5'", "--until: not a time in seconds: ' 5'"},
-      {"--esc-at -1", "--esc-at: not a time in seconds: '-1'"},
-      {"--memory 1e2", "--memory: not a whole number from 0 to 640: '1e2'"},
-      {"--frames f --frame-range 9:3", "--frame-range: B is before A"},
+      {"--until soon", "--until: expected a time in seconds (such as 12 or 7.25), got 'soon'"},
+      {"--until 0x10", "--until: expected a time in seconds (such as 12 or 7.25), got '0x10'"},
+      {"--until ' 5'", "--until: expected a time in seconds (such as 12 or 7.25), got ' 5'"},
+      {"--esc-at -1", "--esc-at: expected a time in seconds (such as 12 or 7.25), got '-1'"},
+      {"--memory 1e2", "--memory: expected a whole number of KB from 0 to 640, got '1e2'"},
+      {"--memory 641", "--memory: expected a whole number of KB from 0 to 640, got '641'"},
+      {"--frames f --frame-range 9:3", kFrameRange + "'9:3'"},
+      {"--frames f --frame-range 3", kFrameRange + "'3'"},
+      {"--frames f --frame-range 3:x", kFrameRange + "'3:x'"},
+      {"--frames f --frame-range=:3", kFrameRange + "':3'"},
       {"--frame-range 1:2", "--frame-range needs --frames"},
       {"--scale 320x200", "--scale needs --video"},
       {"--video noext", "--video: the file name needs an extension naming the container"},
