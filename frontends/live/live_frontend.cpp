@@ -69,6 +69,7 @@ void LiveFrontend::BeginRun(platform::Machine& machine, int scene) {
   shownInRun_ = false;
   history_.clear();
   keys_ = KeyHold();
+  work_.NewRun();
   clock_->Restart(0);
   if (audio_ != nullptr && clock_ == audio_) {
     resampler_ = std::make_unique<SincResampler>(audio_->rate());

@@ -130,6 +130,13 @@ void WorkStats::Leave(std::int64_t wallNs) {
   left_ = wallNs;
 }
 
+void WorkStats::NewRun() {
+  left_ = -1;
+  emulation_ = 0;
+  frontend_ = 0;
+  lastLive_ = false;
+}
+
 bool WorkStats::Retrace(bool live) {
   const bool counted = live && lastLive_;
   if (counted) {

@@ -126,6 +126,10 @@ class WorkStats {
   // Only intervals between two live frames count: not those of a run going to a scene, nor
   // the first one after it. True when this interval counted.
   bool Retrace(bool live);
+  // A new run of the PC begins (at a jump, or again from power-on with --loop): the time up to
+  // its first frame (the end of the run before, its sound played out) is not work between two
+  // retraces.
+  void NewRun();
   // The interval Retrace closed last: its emulation and frontend work, ms.
   double LastEmulationMs() const { return static_cast<double>(lastEmulation_) / 1e6; }
   double LastFrontendMs() const { return static_cast<double>(lastFrontend_) / 1e6; }

@@ -126,7 +126,8 @@ TEST(Pacing, AWallClockStandsStillWhilePausedAndRestartsAtAnOrigin) {
 }
 
 // Calls from the machine into the frontend, in wall ns: emulation is the time between them,
-// frontend work the time inside less the sleeps; only intervals between two live frames count.
+// frontend work the time inside less the sleeps; only intervals between two live frames of one
+// run count.
 TEST(Pacing, WorkBetweenRetracesIsSplitIntoEmulationAndTheFrontendsOwn) {
   WorkStats work;
   const auto call = [&work](std::int64_t enter, std::int64_t leave, std::int64_t slept,
@@ -146,6 +147,10 @@ TEST(Pacing, WorkBetweenRetracesIsSplitIntoEmulationAndTheFrontendsOwn) {
   call(111 * ms, 111 * ms, 0, true);
   EXPECT_DOUBLE_EQ(work.EmulationMaxMs(), 2.5);
   EXPECT_DOUBLE_EQ(work.FrontendMaxMs(), 2.0);  // the frame at 94, less its sleep
+  work.NewRun();  // again from power-on: the sound of the run before played out meanwhile
+  call(300 * ms, 301 * ms, 0, true);
+  call(306 * ms, 306 * ms, 0, true);
+  EXPECT_DOUBLE_EQ(work.EmulationMaxMs(), 5.0);  // 111 to 300 does not count; 301 to 306 does
 }
 
 }  // namespace
