@@ -78,8 +78,9 @@ export function serve(folder, { port = 8000, host = '127.0.0.1', base = '/' } = 
   });
 }
 
+// A bad command line: one line saying what is wrong, the usage, status 2.
 function usage(message) {
-  console.error(`serve.mjs: ${message}\nusage: node serve.mjs [FOLDER] [--port N]`);
+  console.error(`trefoil: ${message}\nusage: ./run web [--port N]`);
   process.exit(2);
 }
 
@@ -88,23 +89,26 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
   let port = 8000;
   const args = process.argv.slice(2);
   for (let i = 0; i < args.length; ++i) {
-    if (args[i] === '--port') {
-      port = Number(args[++i]);
-      if (!Number.isInteger(port) || port < 0 || port > 65535) usage(`bad port: ${args[i]}`);
-    } else if (args[i].startsWith('-')) {
-      usage(`unknown option ${args[i]}`);
+    const [name, joined] = args[i].startsWith('--port=') ? ['--port', args[i].slice(7)] : [args[i]];
+    if (name === '--port') {
+      const value = joined ?? args[++i];
+      if (value === undefined) usage('--port needs a value');
+      port = /^[0-9]+$/.test(value) ? Number(value) : NaN;
+      if (!(port <= 65535)) usage(`--port: expected a number from 0 to 65535, got '${value}'`);
+    } else if (name.startsWith('-')) {
+      usage(`unknown option '${name}'`);
     } else {
-      folder = args[i];
+      folder = name;
     }
   }
-  if (!fs.existsSync(path.join(folder, 'index.html'))) usage(`no index.html in ${folder}`);
+  if (!fs.existsSync(path.join(folder, 'index.html'))) usage(`no index.html in ${folder}: build the page first (./run web does)`);
   serve(folder, { port }).then((server) => {
     const { port: bound } = server.address();
     console.log(`trefoil: serving ${folder} on http://localhost:${bound}/ (Ctrl+C stops)`);
   }, (error) => {
     console.error(error.code === 'EADDRINUSE'
-      ? `serve.mjs: port ${port} is in use; choose another with --port N`
-      : `serve.mjs: ${error.message}`);
+      ? `trefoil: port ${port} is in use; choose another with --port N`
+      : `trefoil: ${error.message}`);
     process.exit(1);
   });
 }

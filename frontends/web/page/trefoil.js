@@ -125,7 +125,7 @@ function run() {
   core.ccall('trefoil_run', 'number', [], [], { async: true }).then(() => {
     if (clock) clock.finish();
   }, (error) => {
-    fail(`The show stopped with an error: ${error.message || error}`);
+    fail(`The show stopped with an error (${error.message || error}). Reload the page.`);
   });
 }
 
