@@ -91,9 +91,27 @@ bool VideoWriter::Open() {
 
 bool VideoWriter::FfmpegFailed() {
   if (process_->Succeeded()) return Fail("ffmpeg ended before the video was complete");
-  messages_ = process_->Messages();
+  messages_ = Messages();
   if (!messages_.empty()) messages_.pop_back();  // the last is the failure
-  return Fail(process_->Failure());
+  return Fail(AsAsked(process_->Failure()));
+}
+
+std::vector<std::string> VideoWriter::Messages() {
+  std::vector<std::string> lines = process_->Messages();
+  for (std::string& line : lines) line = AsAsked(std::move(line));
+  return lines;
+}
+
+std::string VideoWriter::AsAsked(std::string line) const {
+  if (temporary_.path().empty()) return line;
+  const std::string given = "file:" + temporary_.path();
+  for (const std::string& name : {given, temporary_.path()}) {
+    for (auto at = line.find(name); at != std::string::npos;
+         at = line.find(name, at + options_.path.size())) {
+      line.replace(at, name.size(), options_.path);
+    }
+  }
+  return line;
 }
 
 bool VideoWriter::FeedFailed() {
@@ -141,7 +159,7 @@ bool VideoWriter::Finish() {
   while (!process_->WaitForEnd(1.0)) {
   }
   if (!process_->Succeeded()) return FfmpegFailed();
-  messages_ = process_->Messages();
+  messages_ = Messages();
   std::string error;
   if (!temporary_.RenameInto(options_.path, error)) return Fail(error);
   return true;

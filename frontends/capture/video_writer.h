@@ -63,6 +63,9 @@ class VideoWriter {
   // Why the feed stopped, from ffmpeg's end where it has ended.
   bool FeedFailed();
   bool FfmpegFailed();
+  // ffmpeg's messages as they are shown: the temporary file it writes named as the video.
+  std::vector<std::string> Messages();
+  std::string AsAsked(std::string line) const;
   // Queues the settled sound up to `until` sound frames.
   bool WriteSound(std::uint64_t until);
 

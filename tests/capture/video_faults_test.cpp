@@ -83,6 +83,24 @@ TEST_F(VideoFaults, AnFfmpegThatStopsEndsTheRunWithItsLastLine) {
   }
 }
 
+// ffmpeg names the file it was given when it cannot write it; that is the temporary file, which
+// the user never asked for, so its messages name the video instead.
+TEST_F(VideoFaults, FfmpegsMessagesNameTheVideoNotItsTemporaryFile) {
+  const test_support::ShellResult r = Capture(
+      FakeFfmpeg("for a; do last=$a; done\n"
+                 "echo \"fake: no format for '$last'\" >&2\n"
+                 "echo \"fake: $last: Invalid argument\" >&2\nexit 1"),
+      "--video '" + Path("x.mp4") + "' --until 30");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("ffmpeg: fake: no format for '" + Path("x.mp4") + "'\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("ffmpeg: fake: " + Path("x.mp4") + ": Invalid argument"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("/.x."), std::string::npos) << r.output;
+}
+
 // ffmpeg ends itself on SIGTERM and SIGINT (status 255), as when someone stops it by hand.
 TEST_F(VideoFaults, AnFfmpegStoppedByASignalEndsTheRun) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "needs ffmpeg";
