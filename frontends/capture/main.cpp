@@ -46,6 +46,7 @@ constexpr const char* kUsage =
     "                        (may be given more than once)\n"
     "  --until SECONDS       stop the machine at that emulated time and finish the files\n"
     "  --memory KB           free conventional memory the program finds (default 620)\n"
+    "Information:\n"
     "  -h, --help            this text\n"
     "  --version             the program's version\n"
     "An option's value follows it (--wav show.wav) or is joined to it by '=' (--wav=show.wav).\n"

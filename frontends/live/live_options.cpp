@@ -58,6 +58,7 @@ const char* const kLiveUsage =
     "                         skipped)\n"
     "  --loop                 after the closing page, play the show again from power-on,\n"
     "                         until the window is closed\n"
+    "Information:\n"
     "  -h, --help             this text\n"
     "  --version              the program's version\n"
     "Keys: Space or Pause pauses and resumes; F12 or Print Screen saves the frame on the\n"
