@@ -1,5 +1,5 @@
 // The kernels the effects hand their runs of pixels to, one table per pixel path (Scalar,
-// Sse41, Avx2; pixel_path.h). A run never wraps: before it calls a kernel, the effect has
+// Sse41, Avx2, …; pixel_path.h). A run never wraps: before it calls a kernel, the effect has
 // proved that every offset the run reads or writes lies inside its area's 64 KB window, so the
 // kernel works on plain pointers. Pixels whose offsets could wrap take the effect's reference
 // code instead. Every kernel gives the same bytes on every path.
@@ -179,6 +179,9 @@ extern const Table kSse41;
 #if TREFOIL_X86_KERNELS
 extern const Table kAvx2;
 extern const Table kAvx512;
+#endif
+#if TREFOIL_WASM_SIMD_KERNELS
+extern const Table kWasm128;
 #endif
 
 // The table of the active pixel path, or null for the reference path.

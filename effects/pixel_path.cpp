@@ -21,6 +21,7 @@ bool ProcessorRuns(PixelPath path) {
              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
     case PixelPath::Reference:
     case PixelPath::Scalar: return true;
+    case PixelPath::Wasm128: return false;
   }
   return false;
 #elif TREFOIL_WASM_SIMD_KERNELS
@@ -35,7 +36,8 @@ bool ProcessorRuns(PixelPath path) {
 bool PixelPathSupported(PixelPath path) { return ProcessorRuns(path); }
 
 PixelPath BestPixelPath() {
-  for (const PixelPath path : {PixelPath::Avx512, PixelPath::Avx2, PixelPath::Sse41}) {
+  for (const PixelPath path :
+       {PixelPath::Avx512, PixelPath::Avx2, PixelPath::Wasm128, PixelPath::Sse41}) {
     if (PixelPathSupported(path)) return path;
   }
   return PixelPath::Scalar;
@@ -63,6 +65,7 @@ std::string_view PixelPathName(PixelPath path) {
     case PixelPath::Sse41: return "sse4.1";
     case PixelPath::Avx2: return "avx2";
     case PixelPath::Avx512: return "avx512";
+    case PixelPath::Wasm128: return "wasm-simd128";
   }
   return "unknown";
 }
@@ -77,14 +80,17 @@ const Table* Active() {
     case PixelPath::Sse41: return &kSse41;
     case PixelPath::Avx2: return &kAvx2;
     case PixelPath::Avx512: return &kAvx512;
+    case PixelPath::Wasm128: break;
 #elif TREFOIL_WASM_SIMD_KERNELS
     case PixelPath::Sse41: return &kSse41;
+    case PixelPath::Wasm128: return &kWasm128;
     case PixelPath::Avx2:
     case PixelPath::Avx512: break;
 #else
     case PixelPath::Sse41:
     case PixelPath::Avx2:
-    case PixelPath::Avx512: break;
+    case PixelPath::Avx512:
+    case PixelPath::Wasm128: break;
 #endif
   }
   return &kScalar;

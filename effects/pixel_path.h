@@ -10,6 +10,8 @@
 //              WebAssembly build, WebAssembly's own 128-bit vectors)
 //   Avx2       the same in 256-bit vectors (x86 processors with AVX2)
 //   Avx512     the same in 512-bit vectors (x86 processors with AVX-512 F, BW, VL and VBMI)
+//   Wasm128    the same in WebAssembly's 128-bit vectors, written with its own operations (the
+//              WebAssembly build only, where it is the fastest)
 //
 // The build cannot assume the processor it runs on: the vector paths are compiled for their
 // instruction sets file by file and chosen at run time. At the first use the best path the
@@ -21,10 +23,11 @@
 
 namespace effects {
 
-enum class PixelPath : std::uint8_t { Reference, Scalar, Sse41, Avx2, Avx512 };
+enum class PixelPath : std::uint8_t { Reference, Scalar, Sse41, Avx2, Avx512, Wasm128 };
 
 inline constexpr PixelPath kPixelPaths[] = {PixelPath::Reference, PixelPath::Scalar,
-                                            PixelPath::Sse41, PixelPath::Avx2, PixelPath::Avx512};
+                                            PixelPath::Sse41,     PixelPath::Avx2,
+                                            PixelPath::Avx512,    PixelPath::Wasm128};
 
 // Whether this build has the path and this processor can run it.
 bool PixelPathSupported(PixelPath path);
@@ -37,6 +40,7 @@ PixelPath BestPixelPath();
 PixelPath ActivePixelPath();
 bool UsePixelPath(PixelPath path);
 
-std::string_view PixelPathName(PixelPath path);  // "reference", "scalar", "sse4.1", "avx2", "avx512"
+// "reference", "scalar", "sse4.1", "avx2", "avx512", "wasm-simd128"
+std::string_view PixelPathName(PixelPath path);
 
 }  // namespace effects

@@ -1,5 +1,6 @@
 // The vector kernels, written once over a vector type V and instantiated by the files compiled
-// for an instruction set (kernels_sse41.cpp, kernels_avx2.cpp), each with its own V. Everything
+// for an instruction set (kernels_sse41.cpp, kernels_avx2.cpp, kernels_wasm.cpp), each with its
+// own V. Everything
 // here has internal linkage, so no copy compiled for one instruction set can stand in for
 // another's. V provides, on registers of V::kBytes bytes (a whole number of 16-byte lanes):
 //
@@ -7,6 +8,7 @@
 //   Splat                one byte in every position
 //   LoadLanes(p, o)      16 bytes from p + o[k] into lane k
 //   Add, Sub             per byte, modulo 256
+//   Twice(v)             optional: Add(v, v), where V has a cheaper or surer form of it
 //   Or, And, Xor, Zero   bitwise
 //   IsZero(v)            per byte: FFh where v is 0, else 0
 //   Equal(a, b)          per byte: FFh where a and b are equal, else 0
@@ -19,7 +21,9 @@
 //   Mask, Matches(a, b)  the bytes where a and b are equal, as the type Mask
 //   Merge(v, b, m)       v with the bytes of b where m has them, where v has 0 bytes there
 //   Shuffle(t, i)        per 16-byte lane: byte k = t[i[k] & 15] of the same lane, or 0 where
-//                        bit 7 of i[k] is set
+//                        bit 7 of i[k] is set; where V::kShuffleZeroesPast15 is true, 0
+//                        wherever i[k] is 16 or more instead (the kernels' own indices are 0..15
+//                        or 80h, so only the ripple's window tells the two apart)
 //   LaneIota             0, 1, …, 15 in every lane
 #pragma once
 
@@ -40,10 +44,30 @@ constexpr int kConsecutiveRows = 320;  // the bytes between two rows of a pictur
 // between pieces 0 and 1 and between 2 and 3 by bit 4, between those two by bit 5, and between
 // that and piece 4 by bit 6.
 constexpr int kRipplePull = 30;
+constexpr int kRippleWindowPieces = 5;
+
+template <class V>
+constexpr bool ShuffleZeroesPast15() {
+  if constexpr (requires { V::kShuffleZeroesPast15; }) {
+    return V::kShuffleZeroesPast15;
+  } else {
+    return false;
+  }
+}
 
 template <class V>
 typename V::Reg RippleWindowByte(const std::uint8_t* window, typename V::Reg index) {
   using Reg = typename V::Reg;
+  if constexpr (ShuffleZeroesPast15<V>()) {
+    // Piece p picks by index − 16p, which lies in 0..15 for the pixels it holds and past 15
+    // (modulo 256) for all the others, so each pixel's byte comes from one piece alone.
+    Reg pixel = V::Shuffle(V::Load(window), index);
+    for (int piece = 1; piece < kRippleWindowPieces; ++piece) {
+      index = V::Sub(index, V::Splat(kLaneBytes));
+      pixel = V::Or(pixel, V::Shuffle(V::Load(window + piece * kLaneBytes), index));
+    }
+    return pixel;
+  }
   const Reg bit4 = V::ShiftLeft16(index, 3);  // each index bit into bit 7, where Blend looks
   const Reg bit5 = V::ShiftLeft16(index, 2);
   const Reg bit6 = V::ShiftLeft16(index, 1);
@@ -258,6 +282,15 @@ static_assert(kDotBrightExtraRings[0] == 8 && kDotBrightExtraRings[1] == 2 &&
               kDotBrightExtraRings[2] == 0 && kDotBrightExtraRings[3] == 0);
 
 template <class V>
+typename V::Reg Twice(typename V::Reg v) {
+  if constexpr (requires { V::Twice(v); }) {
+    return V::Twice(v);
+  } else {
+    return V::Add(v, v);
+  }
+}
+
+template <class V>
 typename V::Reg Sum3(const std::uint8_t* at) {
   return V::Add(V::Add(V::Load(at - 1), V::Load(at)), V::Load(at + 1));
 }
@@ -295,15 +328,15 @@ void DotPassStrip(const DotPass& pass, int column, int firstRow, int endRow) {
     const Reg enteringAcross = Sum3<V>(entering);
     down = V::Add(down, enteringDown);  // rows r − 2 .. r + 2
     const Reg across = V::Add(across0, V::Add(V::Load(counts + p - 2), V::Load(counts + p + 2)));
-    Reg half = V::Add(V::Add(box, box), V::Add(across, down));
+    Reg half = V::Add(Twice<V>(box), V::Add(across, down));
     if (kBright) {
       const std::uint8_t* own = bright + p;
       const Reg centre = V::Load(own);
       const Reg ring1 = V::Add(V::Add(V::Load(own - 1), V::Load(own + 1)),
                                V::Add(V::Load(own - kRow), V::Load(own + kRow)));
-      half = V::Add(half, V::Add(V::Add(V::Add(centre, centre), V::Add(centre, centre)), ring1));
+      half = V::Add(half, V::Add(Twice<V>(Twice<V>(centre)), ring1));
     }
-    Reg pixels = V::Add(half, half);
+    Reg pixels = Twice<V>(half);
     if (base != nullptr) pixels = V::Add(pixels, V::Load(base + p));
     V::Store(dest + p, pixels);
     if (screen != nullptr) V::Store(screen + p, pixels);
