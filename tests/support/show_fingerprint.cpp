@@ -32,7 +32,9 @@ std::span<const std::uint8_t> Content(const platform::ScannedFrame& frame) {
 
 // Each lane takes every eighth word: (h ^ w) × odd, rotated so that high bits reach the low ones
 // in later rounds. Every round is a bijection of the lane, so one changed word always changes it.
-void Digest::Round(Lanes& lanes, const std::uint8_t* stripe) {
+// Inlined into the loop over the stripes, so that the lanes stay in registers there (the browser
+// build does not inline it by itself).
+[[gnu::always_inline]] inline void Digest::Round(Lanes& lanes, const std::uint8_t* stripe) {
   for (std::size_t lane = 0; lane < kLanes; ++lane) {
     const std::uint64_t h = (lanes[lane] ^ LittleEndianWord(stripe + 8 * lane)) * kLaneMultiplier;
     lanes[lane] = (h << 31) | (h >> 33);
