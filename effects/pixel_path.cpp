@@ -65,7 +65,7 @@ std::string_view PixelPathName(PixelPath path) {
     case PixelPath::Sse41: return "sse4.1";
     case PixelPath::Avx2: return "avx2";
     case PixelPath::Avx512: return "avx512";
-    case PixelPath::Wasm128: return "wasm-simd128";
+    case PixelPath::Wasm128: return "wasm128";
   }
   return "unknown";
 }

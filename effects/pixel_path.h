@@ -40,7 +40,7 @@ PixelPath BestPixelPath();
 PixelPath ActivePixelPath();
 bool UsePixelPath(PixelPath path);
 
-// "reference", "scalar", "sse4.1", "avx2", "avx512", "wasm-simd128"
+// "reference", "scalar", "sse4.1", "avx2", "avx512", "wasm128"
 std::string_view PixelPathName(PixelPath path);
 
 }  // namespace effects
