@@ -1,5 +1,5 @@
 // --frames: the pool writes what one thread would, frame by frame in order, and each PNG says
-// its pixels' shape in a pHYs chunk that libpng reads as the PNG specification has it.
+// its pixels' shape in a pHYs chunk that libpng reads as the PNG standard has it.
 #include "frontends/capture/frame_pngs.h"
 
 #include <gtest/gtest.h>
