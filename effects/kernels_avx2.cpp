@@ -72,14 +72,7 @@ struct Avx2 {
 
 }  // namespace
 
-const Table kAvx2 = {vector::RippleRun<Avx2>,
-                     vector::BlitRun<Avx2>,
-                     vector::WarpRun<Avx2>,
-                     vector::WarpRuns<Avx2>,
-                     Avx2::kBytes,
-                     vector::DotOffsets<Avx2>,
-                     vector::DotPassRun<Avx2>,
-                     true};
+const Table kAvx2 = vector::TableOf<Avx2>();
 
 }  // namespace effects::kernels
 

@@ -67,14 +67,7 @@ struct Sse41 {
 
 }  // namespace
 
-const Table kSse41 = {vector::RippleRun<Sse41>,
-                      vector::BlitRun<Sse41>,
-                      vector::WarpRun<Sse41>,
-                      vector::WarpRuns<Sse41>,
-                      Sse41::kBytes,
-                      vector::DotOffsets<Sse41>,
-                      vector::DotPassRun<Sse41>,
-                      true};
+const Table kSse41 = vector::TableOf<Sse41>();
 
 }  // namespace effects::kernels
 

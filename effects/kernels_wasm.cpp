@@ -75,14 +75,7 @@ struct Wasm128 {
 
 }  // namespace
 
-const Table kWasm128 = {vector::RippleRun<Wasm128>,
-                        vector::BlitRun<Wasm128>,
-                        vector::WarpRun<Wasm128>,
-                        vector::WarpRuns<Wasm128>,
-                        Wasm128::kBytes,
-                        vector::DotOffsets<Wasm128>,
-                        vector::DotPassRun<Wasm128>,
-                        true};
+const Table kWasm128 = vector::TableOf<Wasm128>();
 
 }  // namespace effects::kernels
 

@@ -370,5 +370,12 @@ void DotPassRun(const DotPass& pass) {
   }
 }
 
+// The table of one vector type's kernels, each taking the type's whole width.
+template <class V>
+constexpr Table TableOf() {
+  return {RippleRun<V>, BlitRun<V>,    WarpRun<V>,    WarpRuns<V>,
+          V::kBytes,    DotOffsets<V>, DotPassRun<V>, true};
+}
+
 }  // namespace
 }  // namespace effects::kernels::vector
