@@ -71,9 +71,17 @@ using BlitRunFn = void (*)(const BlitColumns& columns, const std::uint8_t* sourc
 // multiple of unitBytes. Its pixels read numbers unitLow[u] to unitLow[u] + unitCount[u] − 1;
 // `unitNumber[u][k]` is pixel k's number less unitLow[u]. The kernels build a unit by taking,
 // for each of its numbers in turn, that number's source bytes where the unit's pixels read it.
+//
+// Without a lift, the pixels before the last unit are also cut into pieces of kWarpPieceBytes
+// that a kernel copies straight, each piece's bytes from the row of its first pixel: a piece
+// starts where the number changes and every kWarpPieceBytes pixels along one number, so the
+// pieces, copied from the left, leave each pixel with the bytes of its own piece (the next
+// piece overwrites whatever a piece copies past its number). The pieces reach into the last
+// unit, which is built as above and stored after them.
 inline constexpr int kWarpMaxPixels = 320;
 inline constexpr int kWarpMaxUnits = kWarpMaxPixels / 16 + 1;
 inline constexpr int kWarpUnitMaxBytes = 32;
+inline constexpr int kWarpPieceBytes = 16;  // at most one more than the smallest unit
 
 // The plan fills every entry a kernel reads (pixels, numbers and units in use) before the
 // first run, so its arrays are left uninitialised: a call's plan is 5 KB.
@@ -91,6 +99,9 @@ struct WarpColumns {
   std::uint16_t unitLow[kWarpMaxUnits];
   std::int16_t unitCount[kWarpMaxUnits];
   std::uint8_t unitNumber[kWarpMaxUnits][kWarpUnitMaxBytes];
+  int pieces = 0;                          // 0 where there are no units, or a lift
+  std::int16_t pieceAt[kWarpMaxPixels];    // first pixel
+  std::int32_t pieceFrom[kWarpMaxPixels];  // its pixelOffset
 };
 
 struct WarpLift {

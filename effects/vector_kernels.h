@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "effects/kernels.h"
 
@@ -201,10 +202,49 @@ void WarpUnitAllRuns(const WarpColumns& columns, int unit, const WarpRunList& ru
   for (; r < runs.count; ++r) WarpUnitRuns<V, kConsecutive, 1>(columns, unit, runs, r);
 }
 
+// The pieces of kRuns runs from `firstRun` (kernels.h), each piece's loads ahead of its
+// stores.
+struct WarpPiece {
+  std::uint8_t bytes[kWarpPieceBytes];
+};
+
+template <int kRuns>
+void WarpPieceRuns(const WarpColumns& columns, const WarpRunList& runs, int firstRun) {
+  const std::uint8_t* source[kRuns];
+  std::uint8_t* dest[kRuns];
+  for (int r = 0; r < kRuns; ++r) {
+    source[r] = runs.source[firstRun + r];
+    dest[r] = runs.dest[firstRun + r];
+  }
+  // The plan in locals: the stores could otherwise alias it.
+  const int pieces = columns.pieces;
+  const std::int16_t* pieceAt = columns.pieceAt;
+  const std::int32_t* pieceFrom = columns.pieceFrom;
+  for (int i = 0; i < pieces; ++i) {
+    const int at = pieceAt[i], from = pieceFrom[i];
+    WarpPiece piece[kRuns];
+    for (int r = 0; r < kRuns; ++r) std::memcpy(&piece[r], source[r] + from, sizeof piece[r]);
+    for (int r = 0; r < kRuns; ++r) std::memcpy(dest[r] + at, &piece[r], sizeof piece[r]);
+  }
+}
+
 template <class V>
 void WarpRuns(const WarpColumns& columns, const WarpRunList& runs) {
   if (columns.unitBytes != V::kBytes) {
     kScalar.warpRuns(columns, runs);
+    return;
+  }
+  if (!runs.lift[0].on) {  // the same for every run of a call
+    constexpr int kTogether = 4;
+    int r = 0;
+    for (; r + kTogether <= runs.count; r += kTogether) WarpPieceRuns<kTogether>(columns, runs, r);
+    for (; r < runs.count; ++r) WarpPieceRuns<1>(columns, runs, r);
+    const int last = columns.units - 1;
+    if (columns.consecutive) {
+      WarpUnitAllRuns<V, true>(columns, last, runs);
+    } else {
+      WarpUnitAllRuns<V, false>(columns, last, runs);
+    }
     return;
   }
   for (int unit = 0; unit < columns.units; ++unit) {

@@ -141,7 +141,8 @@ class WarpCall {
     }
     std::array<std::int16_t, kernels::kWarpMaxPixels> byPixel;  // from the run's left end
     for (int j = 0; j < shape.pixels; ++j) byPixel[j] = columnWaves[shape.pixels - 1 - j];
-    PlanWarpColumns(byPixel.data(), shape.pixels, kernels_->warpUnitBytes, columns_, values_);
+    PlanWarpColumns(byPixel.data(), shape.pixels, kernels_->warpUnitBytes, Lift::kOn, columns_,
+                    values_);
     linear_ = RowOffsetsLinear(arena.data);
   }
 
@@ -153,10 +154,15 @@ class WarpCall {
       return;
     }
     // Runs whose bytes pass the window's end share one straight copy of the window from the
-    // lowest of their offsets, where it holds them all.
+    // lowest of their offsets, where it holds them all. The loops keep what they use in locals:
+    // their stores could otherwise alias it.
+    const int runs = shape_.runs;
+    const SpanRows rows = SpanRowsOf();
+    std::array<SourceSpan, kMaxRuns> spans;
     SourceSpan unrolled{0x7FFFFFFF, -0x7FFFFFFF};
-    for (int k = 0; k < shape_.runs; ++k) {
-      const SourceSpan span = Span(k, rowWaves[k]);
+    for (int k = 0; k < runs; ++k) {
+      const SourceSpan span = rows.Of(k, rowWaves[k]);
+      spans[k] = span;
       if (span.Straight() || span.last - span.first > 0xFFFF) continue;
       unrolled.first = std::min(unrolled.first, span.first);
       unrolled.last = std::max(unrolled.last, span.last);
@@ -166,9 +172,12 @@ class WarpCall {
       unrolledBytes = Unroll(unrolled);
     }
     const std::uint8_t* back = arena_.BackBuffer().data();
-    for (int k = 0; k < shape_.runs; ++k) {
-      const int first = shape_.firstDest - kRow * k - (shape_.pixels - 1);
-      const SourceSpan span = Span(k, rowWaves[k]);
+    std::uint8_t* video = arena_.VideoMemory().data();
+    const int firstOfRun0 = shape_.firstDest - (shape_.pixels - 1);
+    int count = 0;
+    for (int k = 0; k < runs; ++k) {
+      const int first = firstOfRun0 - kRow * k;
+      const SourceSpan span = spans[k];
       const std::uint8_t* source = nullptr;
       if (span.Straight()) {
         source = back + span.WrappedFirst();
@@ -180,11 +189,12 @@ class WarpCall {
         Run(k, rowWaves[k]);
         continue;
       }
-      const int r = runs_.count++;
-      runs_.source[r] = source;
-      runs_.dest[r] = arena_.VideoMemory().data() + first;
-      runs_.lift[r] = LiftOf(rowWaves[k]);
+      runs_.source[count] = source;
+      runs_.dest[count] = video + first;
+      runs_.lift[count] = LiftOf(rowWaves[k]);
+      ++count;
     }
+    runs_.count = count;
     if (runs_.count > 0) kernels_->warpRuns(columns_, runs_);
   }
 
@@ -209,10 +219,17 @@ class WarpCall {
 
   // Run k's bytes in unwrapped offsets (RowOffsets linear): pixel j of the run reads
   // 320 × (m + columnWave) + rowWave + sourceShift + 1 + j, the pixel counter running from the
-  // other end; the kernel reads from the lowest columnWave's row.
-  SourceSpan Span(int k, int rowWave) const {
-    const int m = shape_.runs - k;
-    const int runShift = rowWave + shape_.sourceShift + 1;
+  // other end; the kernel reads from the lowest columnWave's row. Run 0's at rowWave 0, less
+  // 320 bytes a run, plus the run's rowWave.
+  struct SpanRows {
+    int low, high;  // run 0's span from rowWave 0
+    SourceSpan Of(int k, int rowWave) const {
+      return {low - kRow * k + rowWave, high - kRow * k + rowWave};
+    }
+  };
+  SpanRows SpanRowsOf() const {
+    const int m = shape_.runs;
+    const int runShift = shape_.sourceShift + 1;
     const int lowRow = m + values_.value[0], highRow = m + values_.value[values_.count - 1];
     return {kRow * lowRow + runShift, kRow * highRow + runShift + shape_.pixels - 1};
   }

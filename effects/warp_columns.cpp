@@ -69,9 +69,27 @@ bool PlanUnits(kernels::WarpColumns& columns) {
   return columns.pixels % unit == 0 || PlanUnit(columns, columns.units++, columns.pixels - unit);
 }
 
+// The pieces of the pixels before the last unit (kernels.h).
+void PlanPieces(kernels::WarpColumns& columns) {
+  columns.pieces = 0;
+  const int end = columns.pixels - columns.unitBytes;
+  // Each pixel is written as a piece's start and kept as one where it starts a piece, without a
+  // branch on the columnWaves' pattern.
+  int pieces = 0, at = 0;
+  for (int j = 0; j < end; ++j) {
+    const bool starts =
+        j == 0 || columns.value[j] != columns.value[j - 1] || j - at == kernels::kWarpPieceBytes;
+    columns.pieceAt[pieces] = static_cast<std::int16_t>(j);
+    columns.pieceFrom[pieces] = columns.pixelOffset[j];
+    at = starts ? j : at;
+    pieces += starts ? 1 : 0;
+  }
+  columns.pieces = pieces;
+}
+
 }  // namespace
 
-void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
+void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes, bool lifted,
                      kernels::WarpColumns& columns, WarpValues& values) {
   NumberValues(columnWave, pixels, values);
   columns.pixels = pixels;
@@ -96,13 +114,17 @@ void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
   for (int j = 0; j < pixels; ++j) {
     columns.pixelOffset[j] = columns.valueOffset[columns.value[j]] + j;
   }
-  for (int j = 0; j < pixels; ++j) {
-    columns.liftHalf[j] = static_cast<std::uint8_t>(columnWave[j] >> 1);
-    columns.liftOdd[j] = static_cast<std::uint8_t>(columnWave[j] & 1);
+  if (lifted) {
+    for (int j = 0; j < pixels; ++j) {
+      columns.liftHalf[j] = static_cast<std::uint8_t>(columnWave[j] >> 1);
+      columns.liftOdd[j] = static_cast<std::uint8_t>(columnWave[j] & 1);
+    }
   }
   columns.unitBytes = pixels >= unitBytes ? unitBytes : 0;
   columns.units = 0;
   if (columns.unitBytes > 0 && !PlanUnits(columns)) columns.unitBytes = 0;
+  columns.pieces = 0;
+  if (columns.unitBytes > 0 && !lifted) PlanPieces(columns);
 }
 
 }  // namespace effects

@@ -14,8 +14,10 @@ struct WarpValues {
 };
 
 // `columnWave[j]` is the columnWave of pixel j from the run's left end, for j < pixels
-// (1..kWarpMaxPixels); `unitBytes` is the vector kernel's unit (0 for none).
-void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes,
+// (1..kWarpMaxPixels); `unitBytes` is the vector kernel's unit (0 for none). `lifted` tells
+// whether the runs take a lift: the plan holds the lift's parts where they do and the pieces
+// where they do not.
+void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes, bool lifted,
                      kernels::WarpColumns& columns, WarpValues& values);
 
 }  // namespace effects

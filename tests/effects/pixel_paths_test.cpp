@@ -205,30 +205,38 @@ void Strip(memory::Arena& arena) {
 }
 
 // The word form as built, or words of −14..14 at random, or of −30..30 (the runs' rows then
-// reach past both ends of BackBuffer's window, rows above 0 and below 204 at once), or any
-// words (columnWaves then reach rows far outside the picture and wrap anywhere); phaseA
-// anywhere.
+// reach past both ends of BackBuffer's window, rows above 0 and below 204 at once), or words of
+// −14..14 held for stretches of 1 to 60 words (a run's pixels then read one row for up to some
+// 20 pixels, and for exactly as many as a straight copy takes at a time), or any words
+// (columnWaves then reach rows far outside the picture and wrap anywhere); phaseA anywhere.
 void WarpInputs(memory::Arena& arena, Random& random) {
-  const int kind = Uniform(random, 0, 3);
+  const int kind = Uniform(random, 0, 4);
   switch (kind) {
     case 0: gfx::BuildSineWords(arena); break;
     case 1:
     case 2:
-      for (int n = 0; n < 32768; ++n) {
-        const int reach = kind == 1 ? 14 : 30;
-        const auto word = static_cast<std::uint16_t>(Uniform(random, -reach, reach));
+    case 3: {
+      const int reach = kind == 2 ? 30 : 14;
+      int held = 0;
+      std::uint16_t word = 0;
+      for (int n = 0; n < 32768; ++n, --held) {
+        if (held <= 0) {
+          word = static_cast<std::uint16_t>(Uniform(random, -reach, reach));
+          held = kind == 3 ? Uniform(random, 1, 60) : 1;
+        }
         arena.WaveBuffer()[static_cast<std::uint16_t>(2 * n)] = static_cast<std::uint8_t>(word);
         arena.WaveBuffer()[static_cast<std::uint16_t>(2 * n + 1)] =
             static_cast<std::uint8_t>(word >> 8);
       }
       break;
+    }
     default: break;  // the random bytes
   }
   arena.state().phaseA = static_cast<std::int16_t>(Uniform(random, -32768, 32767));
 }
 
-TEST(PixelPaths, WarpToScreenA) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenA, 32); }
-TEST(PixelPaths, WarpToScreenB) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenB, 32); }
+TEST(PixelPaths, WarpToScreenA) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenA, 40); }
+TEST(PixelPaths, WarpToScreenB) { ExpectPathsAgree(WarpInputs, effects::WarpToScreenB, 40); }
 
 // WaveBuffer in byte form, word form or random; phaseA anywhere (sample indices wrap); anchors
 // arrived, as they start, or anywhere; orbits as stepped or any amplitude; every background.
