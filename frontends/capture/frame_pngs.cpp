@@ -11,7 +11,7 @@ namespace frontends {
 namespace {
 
 constexpr int kMaxThreads = 16;
-constexpr std::size_t kQueuedPerThread = 4;
+constexpr std::size_t kQueuedPerThread = 8;
 
 int DefaultThreads() {
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -52,6 +52,15 @@ std::string FramePngs::error() const {
   return error_;
 }
 
+template <typename Ready>
+void FramePngs::WaitForSpace(std::unique_lock<std::mutex>& lock, Ready ready) {
+  // Should the chain of wake-ups have broken off, every idle thread is woken now.
+  if (taken_ < jobs_.size() && idle_ > 0) work_.notify_all();
+  waitingForSpace_ = true;
+  space_.wait(lock, [&] { return stop_ || ready(); });
+  waitingForSpace_ = false;
+}
+
 void FramePngs::FailLocked(const std::string& error) {
   if (error_.empty()) error_ = error;
   stop_ = true;
@@ -59,34 +68,32 @@ void FramePngs::FailLocked(const std::string& error) {
   space_.notify_all();
 }
 
-// The PNG of the job's frame: the last one encoded again where the frame is the same (the
-// text pages stand for hundreds of frames).
-std::vector<std::uint8_t> FramePngs::Encode(const Job& job) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lastEncoded_.mode == job.mode && lastEncoded_.content == job.content &&
-        lastEncoded_.dac == job.dac) {
-      return lastEncoded_.png;
-    }
+// The PNG of the job's frame: that of the frame before where the two are the same (the text
+// pages stand for hundreds of frames). That frame was taken by a thread before this one, so
+// its PNG is coming; it is given on at once to the frames that wait on it.
+FramePngs::Png FramePngs::Encode(Job& job) {
+  Png png;
+  if (job.previous != nullptr && *job.previous == *job.frame) {
+    png = job.previousPng.get();
+  } else {
+    platform::ScannedFrame frame;
+    frame.index = job.index;
+    frame.mode = job.frame->mode;
+    (frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text) = job.frame->content;
+    frame.dac = job.frame->dac;
+    png = std::make_shared<const std::vector<std::uint8_t>>(tools::FramePng(frame));
   }
-  platform::ScannedFrame frame;
-  frame.index = job.index;
-  frame.mode = job.mode;
-  (job.mode == platform::kGraphicsMode ? frame.pixels : frame.text) = job.content;
-  frame.dac = job.dac;
-  std::vector<std::uint8_t> png = tools::FramePng(frame);
-  std::lock_guard<std::mutex> lock(mutex_);
-  lastEncoded_.mode = job.mode;
-  lastEncoded_.content = job.content;
-  lastEncoded_.dac = job.dac;
-  lastEncoded_.png = png;
+  job.png.set_value(png);
+  job.previous.reset();
+  job.previousPng = {};
   return png;
 }
 
 bool FramePngs::Write(Job& job, std::string& error) {
-  const std::vector<std::uint8_t> png = Encode(job);
-  if (job.file.Open(FrameFileName(dir_, job.index, "png")) &&
-      job.file.Write(png.data(), png.size()) && job.file.Flush()) {
+  const Png png = Encode(job);
+  if (job.file.Open(FrameFileName(dir_, job.index, "png"),
+                    tools::OutputFile::Temporary::kUnnamed) &&
+      job.file.Write(png->data(), png->size()) && job.file.Flush()) {
     return true;
   }
   error = job.file.error();
@@ -111,20 +118,34 @@ void FramePngs::CommitReady(std::unique_lock<std::mutex>& lock) {
     }
     jobs_.pop_front();
     --taken_;
-    space_.notify_all();
+    if (waitingForSpace_ && jobs_.size() <= maxQueued_ / 2) space_.notify_one();
   }
   committing_ = false;
   if (finishing_ && jobs_.empty()) work_.notify_all();
+}
+
+// Wakes a waiting thread for the jobs not taken, unless one is already on its way: each woken
+// thread wakes the next while jobs remain, so that the machine's thread wakes at most one.
+void FramePngs::WakeLocked() {
+  if (taken_ < jobs_.size() && idle_ > 0 && wakes_ == 0) {
+    ++wakes_;
+    work_.notify_one();
+  }
 }
 
 // Each thread takes the next job, writes it, and names what is ready at the front.
 void FramePngs::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock,
-               [&] { return stop_ || taken_ < jobs_.size() || (finishing_ && jobs_.empty()); });
+    while (!stop_ && taken_ == jobs_.size() && !(finishing_ && jobs_.empty())) {
+      ++idle_;
+      work_.wait(lock);
+      --idle_;
+      if (wakes_ > 0) --wakes_;
+    }
     if (stop_ || taken_ == jobs_.size()) return;
     Job& job = jobs_[taken_++];
+    WakeLocked();
     lock.unlock();
     std::string error;
     const bool written = Write(job, error);
@@ -137,16 +158,26 @@ void FramePngs::Work() {
 
 bool FramePngs::Frame(const platform::ScannedFrame& frame) {
   if (frame.index < first_ || (last_ >= 0 && frame.index > last_)) return true;
+  // Copied before the lock: the threads need not wait for it.
+  auto data = std::make_shared<FrameData>();
+  data->mode = frame.mode;
+  const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
+  data->content.assign(content.begin(), content.end());
+  data->dac.assign(frame.dac.begin(), frame.dac.end());
   std::unique_lock<std::mutex> lock(mutex_);
-  space_.wait(lock, [&] { return stop_ || jobs_.size() < maxQueued_; });
+  // Once full, the queue is let down to half before the machine goes on: it is woken once
+  // for many frames.
+  if (jobs_.size() >= maxQueued_)
+    WaitForSpace(lock, [&] { return jobs_.size() <= maxQueued_ / 2; });
   if (stop_) return false;
   Job& job = jobs_.emplace_back();
   job.index = frame.index;
-  job.mode = frame.mode;
-  const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
-  job.content.assign(content.begin(), content.end());
-  job.dac.assign(frame.dac.begin(), frame.dac.end());
-  work_.notify_one();
+  job.frame = std::move(data);
+  job.previous = std::move(lastFrame_);
+  job.previousPng = std::move(lastPng_);
+  lastFrame_ = job.frame;
+  lastPng_ = job.png.get_future().share();
+  WakeLocked();
   return true;
 }
 
@@ -155,7 +186,7 @@ bool FramePngs::Finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     finishing_ = true;
     work_.notify_all();
-    space_.wait(lock, [&] { return stop_ || jobs_.empty(); });
+    WaitForSpace(lock, [&] { return jobs_.empty(); });
   }
   Stop();
   jobs_.clear();  // after a failure, the temporary files of the frames not named

@@ -4,14 +4,16 @@
 // frames are copied as they come, and several threads encode them and write each to its
 // temporary file at once; the files take their names strictly in frame order, so the folder
 // always holds the frames from the first up to some frame, without a gap, and the bytes are
-// those a single thread would write. A frame the same as the one encoded last (a text page
-// stands for hundreds) is not encoded again. The machine waits when the pool is a few frames a
-// thread behind.
+// those a single thread would write. A frame the same as the one before it (a text page
+// stands for hundreds) is not encoded again: it takes that frame's PNG. The machine waits when
+// the pool is a few frames a thread behind.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,25 +44,33 @@ class FramePngs {
   std::string error() const;
 
  private:
-  struct Job {
-    std::int64_t index = 0;
+  struct FrameData {
     std::uint8_t mode = 0;
     std::vector<std::uint8_t> content, dac;  // the frame's pixels or text, and its DAC
-    tools::OutputFile file;                  // written, to be committed in order
-    bool written = false;                    // done with: written, or failed
-    std::string error;                       // why it could not be written
+    bool operator==(const FrameData&) const = default;
   };
-  struct Encoded {
-    std::uint8_t mode = 0;
-    std::vector<std::uint8_t> content, dac, png;
+  using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
+  struct Job {
+    std::int64_t index = 0;
+    std::shared_ptr<const FrameData> frame;
+    std::shared_ptr<const FrameData> previous;  // the frame queued before, if any
+    std::shared_future<Png> previousPng;        // its PNG, once a thread has it
+    std::promise<Png> png;                      // this frame's, given as soon as known
+    tools::OutputFile file;                     // written, to be committed in order
+    bool written = false;                       // done with: written, or failed
+    std::string error;                          // why it could not be written
   };
   void Work();
-  std::vector<std::uint8_t> Encode(const Job& job);
+  Png Encode(Job& job);
   // Encodes the frame and writes it to its temporary file; false with the reason in `error`.
   bool Write(Job& job, std::string& error);
   // Gives the written jobs at the front their names, unless another thread is doing so.
   void CommitReady(std::unique_lock<std::mutex>& lock);
   void FailLocked(const std::string& error);
+  void WakeLocked();
+  // Waits on space_ until `ready` or the end, saying so to the threads that commit.
+  template <typename Ready>
+  void WaitForSpace(std::unique_lock<std::mutex>& lock, Ready ready);
   void Stop();
 
   std::string dir_;
@@ -71,11 +81,16 @@ class FramePngs {
   std::condition_variable space_;  // to the machine: jobs committed
   std::deque<Job> jobs_;           // in frame order; the front is the next file to name
   std::size_t taken_ = 0;          // jobs at the front taken by a thread
+  int idle_ = 0;                   // threads waiting for a job
+  int wakes_ = 0;                  // of them, woken and not yet running
+  bool waitingForSpace_ = false;   // the machine waits on space_
   bool committing_ = false;        // a thread is naming the front jobs' files
   bool finishing_ = false;         // no more frames come
   bool stop_ = false;
   std::string error_;
-  Encoded lastEncoded_;  // the frame encoded last, and its PNG
+  // The machine's side: the frame queued last and its PNG to come.
+  std::shared_ptr<const FrameData> lastFrame_;
+  std::shared_future<Png> lastPng_;
   std::vector<std::thread> threads_;
 };
 

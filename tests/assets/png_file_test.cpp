@@ -70,6 +70,46 @@ TEST(PngFile, ReadsBackWhatIsWritten) {
   EXPECT_EQ(header.colourType, 3);
 }
 
+// The image data is what compress2 makes of the rows at the level asked for, image after image
+// on one thread (the encoder keeps its deflate stream from one image to the next), whatever
+// came before: other sizes, other contents, other levels.
+TEST(PngFile, TheImageDataIsCompress2sOwnAtEveryLevelImageAfterImage) {
+  struct Case {
+    int width, height, level;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {{320, 200, 1, 1}, {320, 200, 1, 2}, {16, 4, 6, 3},   {720, 400, 1, 4},
+                        {1, 1, 9, 5},     {320, 200, 0, 6}, {320, 200, 1, 2}};
+  for (const Case& c : cases) {
+    tools::IndexedImage image = Small();
+    image.width = c.width;
+    image.height = c.height;
+    image.pixels.resize(static_cast<std::size_t>(c.width) * c.height);
+    std::uint32_t state = c.seed;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      image.pixels[i] = static_cast<std::uint8_t>(i % 97 < 60 ? i / 32 % 3 : (state >> 24) % 3);
+    }
+    Bytes rows;
+    for (int y = 0; y < c.height; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), image.pixels.begin() + y * c.width,
+                  image.pixels.begin() + (y + 1) * c.width);
+    }
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(size);
+    ASSERT_EQ(
+        compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), c.level),
+        Z_OK);
+    packed.resize(size);
+    const Bytes png = tools::EncodePng(image, c.level);
+    const std::size_t at = ChunkAt(png, "IDAT");
+    ASSERT_LT(at, png.size()) << c.seed;
+    EXPECT_EQ(Bytes(png.begin() + at + 8, png.begin() + ChunkEnd(png, "IDAT") - 4), packed)
+        << c.width << "×" << c.height << " at level " << c.level;
+  }
+}
+
 TEST(PngFile, RefusesWhatTheFormatForbidsNamingTheFault) {
   struct Case {
     const char* fault;

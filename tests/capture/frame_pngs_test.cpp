@@ -1,9 +1,11 @@
-// --frames: the pool writes what one thread would, frame by frame in order, and each PNG says
-// its pixels' shape in a pHYs chunk that libpng reads as the PNG standard has it.
+// --frames: the pool writes what one thread would, frame by frame in order, replacing what was
+// there whole, and each PNG says its pixels' shape in a pHYs chunk that libpng reads as the PNG
+// standard has it.
 #include "frontends/capture/frame_pngs.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +97,29 @@ TEST_F(FramePngsTest, AFrameThatCannotBeWrittenEndsTheFolderThere) {
   EXPECT_EQ(entries, 21u);  // no temporary left
 }
 
+// A folder written before: each frame's file is replaced whole by a new one, never written
+// over in place (another name of the old file keeps the old bytes), and no temporary stays.
+TEST_F(FramePngsTest, FilesOfAnEarlierRunAreReplacedWhole) {
+  const Frames input(24);
+  for (int i = 0; i < 24; i += 2) {
+    std::ofstream(FrameFileName(dir_.string(), i, "png")) << "from an earlier run " << i;
+  }
+  const fs::path other = dir_ / "other-name";
+  fs::create_hard_link(FrameFileName(dir_.string(), 6, "png"), other);
+  FramePngs pngs(dir_.string(), 0, -1, 4);
+  for (const auto& frame : input.frames) ASSERT_TRUE(pngs.Frame(frame));
+  ASSERT_TRUE(pngs.Finish()) << pngs.error();
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")), tools::FramePng(input.frames[i]))
+        << i;
+  }
+  const std::string old = "from an earlier run 6";
+  EXPECT_EQ(ReadBytes(other.string()), std::vector<std::uint8_t>(old.begin(), old.end()));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 25u);
+}
+
 struct Aspect {
   float ratio = 0;  // png_get_pixel_aspect_ratio: a pixel's width over its height
   png_uint_32 x = 0, y = 0;
@@ -118,13 +143,28 @@ Aspect ReadAspect(const std::string& path) {
   return aspect;
 }
 
+std::uint32_t Crc(const std::vector<std::uint8_t>& bytes) {
+  return static_cast<std::uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
 // On the 4:3 monitor a 320×200 pixel is 5 wide to 6 tall, and a 720×400 pixel 20 to 27: so a
-// unit holds 6 of them across for 5 down (and 27 for 20), with no unit of length given.
+// unit holds 6 of them across for 5 down (and 27 for 20), with no unit of length given. And
+// the files are the very bytes the capture has always written for these frames (a text page,
+// a dark picture, the first picture, one in the middle of the show): the encoder's speed-ups
+// change nothing in them.
 TEST_F(FramePngsTest, PixelsAreAsWideAsTheMonitorShowedThem) {
+  const std::string capture = std::string(TREFOIL_CAPTURE) + " --frames '" + dir_.string() + "'";
   const test_support::ShellResult r =
-      test_support::Shell(std::string(TREFOIL_CAPTURE) + " --frames '" + dir_.string() +
-                          "' --frame-range 549:553 --until 8");
+      test_support::Shell(capture + " --frame-range 549:553 --until 8 && " + capture +
+                          " --frame-range 5000:5000 --until 72");
   ASSERT_EQ(r.status, 0) << r.output;
+  for (const auto& [frame, size, crc] :
+       {std::tuple{549, 9534u, 0x8d2a5317u}, std::tuple{551, 1161u, 0x0d175471u},
+        std::tuple{553, 7215u, 0x82af8a1cu}, std::tuple{5000, 29566u, 0x85659477u}}) {
+    const std::vector<std::uint8_t> png = ReadBytes(FrameFileName(dir_.string(), frame, "png"));
+    EXPECT_EQ(png.size(), size) << frame;
+    EXPECT_EQ(Crc(png), crc) << frame;
+  }
   for (const auto& [frame, x, y] : {std::tuple{549, 27u, 20u}, std::tuple{553, 6u, 5u}}) {
     const Aspect aspect = ReadAspect(FrameFileName(dir_.string(), frame, "png"));
     EXPECT_EQ(aspect.x, x) << frame;

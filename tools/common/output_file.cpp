@@ -41,7 +41,7 @@ bool OutputFile::Fail(const std::string& what) {
   return false;
 }
 
-bool OutputFile::Open(const std::string& path) {
+bool OutputFile::Open(const std::string& path, Temporary temporary) {
   path_ = path;
   if (path == kStandardOutput) {
     fd_ = STDOUT_FILENO;
@@ -56,7 +56,9 @@ bool OutputFile::Open(const std::string& path) {
     }
     if (!S_ISREG(node.st_mode)) return OpenInPlace();
   }
-  if (!temporary_.Create(path, error_)) return false;
+  const bool created = temporary == Temporary::kUnnamed ? temporary_.CreateUnnamed(path, error_)
+                                                        : temporary_.Create(path, error_);
+  if (!created) return false;
   fd_ = temporary_.fd();
   return true;
 }

@@ -1,8 +1,9 @@
 // An output file of a program, written so that nothing half-written is ever left under its
 // name: a regular file (or a name not yet taken) is written as a TemporaryFile beside it and
-// renamed into place by Commit. What is not a regular file (a character device such as a
-// terminal or /dev/null, a FIFO, standard output given as "-") is written in place, as it is:
-// such a node is never replaced by a file, and what went out cannot be taken back.
+// given its name by Commit. What is not a regular
+// file (a character device such as a terminal or /dev/null, a FIFO, standard output given as
+// "-") is written in place, as it is: such a node is never replaced by a file, and what went
+// out cannot be taken back.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,13 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // How the temporary of a regular file is made: under a hidden name beside it (seen in the
+  // folder while it is written), or unnamed where the file system allows (nothing seen before
+  // Commit, one directory operation fewer: for many small files).
+  enum class Temporary { kNamed, kUnnamed };
+
   // False with the reason in error() when the file cannot be created or opened.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, Temporary temporary = Temporary::kNamed);
   bool Write(const void* data, std::size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
   bool Flush();   // hand what is written to the system now

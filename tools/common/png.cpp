@@ -40,21 +40,55 @@ std::vector<std::uint8_t> Header(int width, int height, std::uint8_t colourType)
   return ihdr;
 }
 
+// A deflate stream kept by each thread and reset for each image: the same bytes as compress2
+// (the same parameters), without taking and giving back its quarter megabyte of tables every
+// time.
+class Deflater {
+ public:
+  Deflater() = default;
+  ~Deflater() {
+    if (level_ >= 0) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& raw, int level) {
+    if (level != level_) {
+      if (level_ >= 0) deflateEnd(&stream_);
+      stream_ = z_stream{};
+      level_ = deflateInit(&stream_, level) == Z_OK ? level : -1;
+    } else {
+      deflateReset(&stream_);
+    }
+    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+    if (level_ < 0) return {};
+    stream_.next_in = const_cast<Bytef*>(raw.data());
+    stream_.avail_in = static_cast<uInt>(raw.size());
+    stream_.next_out = packed.data();
+    stream_.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream_, Z_FINISH);  // the bound holds it all: one call finishes
+    packed.resize(stream_.total_out);
+    return packed;
+  }
+
+ private:
+  z_stream stream_{};
+  int level_ = -1;  // the stream's level; -1 before the first image
+};
+
 // Rows with filter byte 0, deflated.
 std::vector<std::uint8_t> ImageData(const std::uint8_t* pixels, int rowBytes, int height,
                                     int level) {
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(rowBytes + 1) * height);
+  thread_local std::vector<std::uint8_t> raw;
+  thread_local Deflater deflater;
+  raw.resize(static_cast<std::size_t>(rowBytes + 1) * height);
+  std::uint8_t* at = raw.data();
   for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), pixels + static_cast<std::size_t>(y) * rowBytes,
-               pixels + static_cast<std::size_t>(y + 1) * rowBytes);
+    *at++ = 0;
+    if (rowBytes > 0) std::memcpy(at, pixels + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    at += rowBytes;
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(size);
-  compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level);
-  packed.resize(size);
-  return packed;
+  return deflater.Pack(raw, level);
 }
 
 std::vector<std::uint8_t> Finish(std::vector<std::uint8_t> out) {

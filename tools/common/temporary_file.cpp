@@ -29,12 +29,48 @@ std::string HiddenStem(const std::string& stem, const std::string& extension) {
   return hidden;
 }
 
-std::string UniquePart(std::mt19937_64& random) {
+std::string UniquePart() {
+  // Seeded once a thread: a random device opened for every file costs more than the file.
+  thread_local std::mt19937_64 random = [] {
+    std::random_device seed;
+    return std::mt19937_64((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
+                           static_cast<std::uint64_t>(getpid()));
+  }();
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string unique = ".";
   for (std::size_t i = 1; i < kUnique; ++i) unique += kLetters[random() % (sizeof kLetters - 1)];
   return unique;
 }
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : ".";
+}
+
+// Tries `make` on new hidden names beside `finalPath` until one is not taken: the name made,
+// or empty with errno set.
+template <typename Make>
+std::string MakeHidden(const std::string& finalPath, Make make) {
+  const std::filesystem::path target(finalPath);
+  // The extension stays last: a program that writes the file by name (ffmpeg) picks its
+  // format by it.
+  std::string extension = target.extension().string();
+  if (extension.size() > kLongestName / 2) extension.clear();
+  const std::string stem = HiddenStem(target.stem().string(), extension);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = (FolderOf(target) / (stem + UniquePart() + extension)).string();
+    if (make(candidate)) return candidate;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+// An open file's name through /proc, for linkat; /proc may be missing (a container, a chroot).
+bool ProcFdUsable() {
+  static const bool usable = access("/proc/self/fd", X_OK) == 0;
+  return usable;
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
@@ -45,30 +81,34 @@ std::string FileError(const std::string& path, const std::string& what) {
 TemporaryFile::~TemporaryFile() { Remove(); }
 
 bool TemporaryFile::Create(const std::string& finalPath, std::string& error) {
-  const std::filesystem::path target(finalPath);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  // The extension stays last: a program that writes the file by name (ffmpeg) picks its
-  // format by it.
-  std::string extension = target.extension().string();
-  if (extension.size() > kLongestName / 2) extension.clear();
-  const std::string stem = HiddenStem(target.stem().string(), extension);
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
-                         static_cast<std::uint64_t>(getpid()));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = (folder / (stem + UniquePart(random) + extension)).string();
-    const int fd =
-        open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = -1;
+  const std::string made = MakeHidden(finalPath, [&](const std::string& candidate) {
+    fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+  if (made.empty()) {
+    error = FileError(finalPath, "cannot create");
+    return false;
+  }
+  fd_ = fd;
+  path_ = made;
+  cleanupHandle_ = RegisterTemporary(path_);
+  return true;
+}
+
+bool TemporaryFile::CreateUnnamed(const std::string& finalPath, std::string& error) {
+  if (ProcFdUsable()) {
+    const std::string folder = FolderOf(finalPath).string();
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
-      path_ = candidate;
-      cleanupHandle_ = RegisterTemporary(path_);
+      unnamed_ = true;
       return true;
     }
-    if (errno != EEXIST) break;
+    // Refused by the file system (EOPNOTSUPP, EISDIR, EINVAL) or the folder is not there:
+    // a named temporary works or says why not.
   }
-  error = FileError(finalPath, "cannot create");
-  return false;
+  return Create(finalPath, error);
 }
 
 bool TemporaryFile::Close(std::string& error) {
@@ -82,7 +122,46 @@ bool TemporaryFile::Close(std::string& error) {
   return true;
 }
 
+// Names the unnamed file `finalPath`, replacing what has that name: linked there when the
+// name is free, else linked under a hidden name and renamed over it, so that the name never
+// stands for a partial file or for none. Closed after; false (and nothing named) on failure.
+bool TemporaryFile::LinkInto(const std::string& finalPath, std::string& error) {
+  const std::string self = ProcFdPath(fd_);
+  std::string linked = finalPath;
+  bool named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, finalPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (!named && errno == EEXIST) {
+    linked = MakeHidden(finalPath, [&](const std::string& candidate) {
+      return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (!linked.empty()) {
+      const int handle = RegisterTemporary(linked);
+      named = std::rename(linked.c_str(), finalPath.c_str()) == 0;
+      if (!named) {
+        const int saved = errno;
+        unlink(linked.c_str());
+        errno = saved;
+      }
+      ForgetTemporary(handle);
+    }
+  }
+  if (!named) {
+    error = FileError(finalPath, "cannot rename into place");
+    Remove();
+    return false;
+  }
+  unnamed_ = false;
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    error = FileError(finalPath, "cannot write");
+    unlink(finalPath.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool TemporaryFile::RenameInto(const std::string& finalPath, std::string& error) {
+  if (unnamed_) return LinkInto(finalPath, error);
   if (!Close(error)) {
     error = FileError(finalPath, "cannot write");
     Remove();
@@ -102,6 +181,7 @@ bool TemporaryFile::RenameInto(const std::string& finalPath, std::string& error)
 void TemporaryFile::Remove() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  unnamed_ = false;
   if (!path_.empty()) unlink(path_.c_str());
   ForgetTemporary(cleanupHandle_);
   cleanupHandle_ = -1;

@@ -6,6 +6,12 @@
 // regular file of this run, never a file or a link someone left under that name, and two runs never
 // share one. It is registered for removal at a signal (signal_cleanup.h) and removed when the
 // object goes, unless it was renamed into place.
+//
+// Where the file system allows it, CreateUnnamed makes the file with no name at all (O_TMPFILE)
+// and RenameInto gives it its name with one link: nothing is ever seen in the folder before
+// the file is complete, nothing stays when the program is killed, and a file costs one
+// directory operation instead of two. A name that exists already is replaced atomically as
+// before: the file is linked under a hidden name and renamed over it.
 #pragma once
 
 #include <string>
@@ -22,7 +28,10 @@ class TemporaryFile {
   // Creates the file, open for reading and writing, beside `finalPath`. False with the
   // reason in `error` (naming `finalPath`).
   bool Create(const std::string& finalPath, std::string& error);
-  // Closes the file, keeping it (for a file another program writes by name).
+  // The same, unnamed until RenameInto where the file system and /proc allow it; otherwise
+  // as Create.
+  bool CreateUnnamed(const std::string& finalPath, std::string& error);
+  // Closes the file, keeping it (for a file another program writes by name; made by Create).
   bool Close(std::string& error);
   // Closes it if open and renames it to `finalPath`; removes it when that fails.
   bool RenameInto(const std::string& finalPath, std::string& error);
@@ -30,10 +39,13 @@ class TemporaryFile {
   void Remove();
 
   int fd() const { return fd_; }                     // -1 once closed
-  const std::string& path() const { return path_; }  // empty when there is none
+  const std::string& path() const { return path_; }  // empty when there is none or unnamed
 
  private:
+  bool LinkInto(const std::string& finalPath, std::string& error);
+
   int fd_ = -1;
+  bool unnamed_ = false;  // fd_ is an O_TMPFILE, named only by RenameInto
   int cleanupHandle_ = -1;
   std::string path_;
 };
