@@ -99,6 +99,7 @@ TEST_F(FramePngsTest, AFrameThatCannotBeWrittenEndsTheFolderThere) {
 
 // A folder written before: each frame's file is replaced whole by a new one, never written
 // over in place (another name of the old file keeps the old bytes), and no temporary stays.
+// A device under a frame's name is written to, as it is, and stays.
 TEST_F(FramePngsTest, FilesOfAnEarlierRunAreReplacedWhole) {
   const Frames input(24);
   for (int i = 0; i < 24; i += 2) {
@@ -106,13 +107,18 @@ TEST_F(FramePngsTest, FilesOfAnEarlierRunAreReplacedWhole) {
   }
   const fs::path other = dir_ / "other-name";
   fs::create_hard_link(FrameFileName(dir_.string(), 6, "png"), other);
+  const std::string device = FrameFileName(dir_.string(), 9, "png");
+  fs::create_symlink("/dev/null", device);
   FramePngs pngs(dir_.string(), 0, -1, 4);
   for (const auto& frame : input.frames) ASSERT_TRUE(pngs.Frame(frame));
   ASSERT_TRUE(pngs.Finish()) << pngs.error();
   for (int i = 0; i < 24; ++i) {
+    if (i == 9) continue;
     EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")), tools::FramePng(input.frames[i]))
         << i;
   }
+  EXPECT_TRUE(fs::is_symlink(device));
+  EXPECT_TRUE(fs::is_character_file(device));
   const std::string old = "from an earlier run 6";
   EXPECT_EQ(ReadBytes(other.string()), std::vector<std::uint8_t>(old.begin(), old.end()));
   std::size_t entries = 0;

@@ -48,6 +48,12 @@ bool OutputFile::Open(const std::string& path, Temporary temporary) {
     placed_ = true;
     return true;
   }
+  if (temporary == Temporary::kUnnamed && temporary_.CreateUnnamed(path, error_)) {
+    // What the name stands for is looked at only if it is taken, at Commit: a look-up of a
+    // free name would wait on the folder's lock for another file's link.
+    fd_ = temporary_.fd();
+    return true;
+  }
   struct stat node {};
   if (stat(path.c_str(), &node) == 0) {
     if (S_ISDIR(node.st_mode)) {
@@ -56,9 +62,7 @@ bool OutputFile::Open(const std::string& path, Temporary temporary) {
     }
     if (!S_ISREG(node.st_mode)) return OpenInPlace();
   }
-  const bool created = temporary == Temporary::kUnnamed ? temporary_.CreateUnnamed(path, error_)
-                                                        : temporary_.Create(path, error_);
-  if (!created) return false;
+  if (!temporary_.Create(path, error_)) return false;
   fd_ = temporary_.fd();
   return true;
 }
@@ -125,7 +129,42 @@ bool OutputFile::Commit() {
     return fd <= STDERR_FILENO || close(fd) == 0 || Fail("cannot write");
   }
   fd_ = -1;
+  if (temporary_.unnamed()) {
+    bool taken = false;
+    if (temporary_.LinkIfFree(path_, taken, error_) || !taken) return ok();
+    struct stat node {};
+    if (stat(path_.c_str(), &node) == 0 && !S_ISREG(node.st_mode)) return CommitOverNode(node);
+  }
   return temporary_.RenameInto(path_, error_);
+}
+
+// The name of an unnamed temporary turned out to be taken by what is not a regular file: a
+// folder is refused as Open refuses it, and a device or FIFO gets the bytes in place.
+bool OutputFile::CommitOverNode(const struct stat& node) {
+  const int temporary = temporary_.fd();
+  if (S_ISDIR(node.st_mode)) {
+    temporary_.Remove();
+    errno = EISDIR;
+    return Fail("cannot create");
+  }
+  if (!OpenInPlace()) {
+    temporary_.Remove();
+    return false;
+  }
+  std::uint8_t buffer[kFlushBytes];
+  bool copied = true;
+  for (off_t at = 0; copied;) {
+    const ssize_t n = pread(temporary, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    copied = n > 0 && WriteAll(fd_, buffer, static_cast<std::size_t>(n), -1);
+    at += n;
+  }
+  temporary_.Remove();
+  const int fd = fd_;
+  fd_ = -1;
+  const bool closed = close(fd) == 0;
+  return (copied && closed) || Fail("cannot write");
 }
 
 std::string OutputIdentity(const std::string& path) {

@@ -13,6 +13,8 @@
 
 #include "tools/common/temporary_file.h"
 
+struct stat;
+
 namespace tools {
 
 class OutputFile {
@@ -47,6 +49,7 @@ class OutputFile {
  private:
   bool Fail(const std::string& what);
   bool OpenInPlace();
+  bool CommitOverNode(const struct stat& node);
 
   std::string path_, error_;
   TemporaryFile temporary_;

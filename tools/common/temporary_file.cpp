@@ -122,33 +122,49 @@ bool TemporaryFile::Close(std::string& error) {
   return true;
 }
 
-// Names the unnamed file `finalPath`, replacing what has that name: linked there when the
-// name is free, else linked under a hidden name and renamed over it, so that the name never
-// stands for a partial file or for none. Closed after; false (and nothing named) on failure.
-bool TemporaryFile::LinkInto(const std::string& finalPath, std::string& error) {
+bool TemporaryFile::LinkIfFree(const std::string& finalPath, bool& taken, std::string& error) {
+  taken = false;
   const std::string self = ProcFdPath(fd_);
-  std::string linked = finalPath;
-  bool named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, finalPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  if (!named && errno == EEXIST) {
-    linked = MakeHidden(finalPath, [&](const std::string& candidate) {
-      return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    });
-    if (!linked.empty()) {
-      const int handle = RegisterTemporary(linked);
-      named = std::rename(linked.c_str(), finalPath.c_str()) == 0;
-      if (!named) {
-        const int saved = errno;
-        unlink(linked.c_str());
-        errno = saved;
-      }
-      ForgetTemporary(handle);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, finalPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return CloseNamed(finalPath, error);
+  }
+  if (errno == EEXIST) {
+    taken = true;
+    return false;
+  }
+  error = FileError(finalPath, "cannot rename into place");
+  Remove();
+  return false;
+}
+
+// The unnamed file over `finalPath`, which exists: linked under a hidden name and renamed over
+// it, so that the name never stands for a partial file or for none.
+bool TemporaryFile::LinkOver(const std::string& finalPath, std::string& error) {
+  const std::string self = ProcFdPath(fd_);
+  const std::string linked = MakeHidden(finalPath, [&](const std::string& candidate) {
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+  bool named = false;
+  if (!linked.empty()) {
+    const int handle = RegisterTemporary(linked);
+    named = std::rename(linked.c_str(), finalPath.c_str()) == 0;
+    if (!named) {
+      const int saved = errno;
+      unlink(linked.c_str());
+      errno = saved;
     }
+    ForgetTemporary(handle);
   }
   if (!named) {
     error = FileError(finalPath, "cannot rename into place");
     Remove();
     return false;
   }
+  return CloseNamed(finalPath, error);
+}
+
+// Closes the file just named `finalPath`; should that fail, the name goes again.
+bool TemporaryFile::CloseNamed(const std::string& finalPath, std::string& error) {
   unnamed_ = false;
   const int fd = fd_;
   fd_ = -1;
@@ -161,7 +177,7 @@ bool TemporaryFile::LinkInto(const std::string& finalPath, std::string& error) {
 }
 
 bool TemporaryFile::RenameInto(const std::string& finalPath, std::string& error) {
-  if (unnamed_) return LinkInto(finalPath, error);
+  if (unnamed_) return LinkOver(finalPath, error);
   if (!Close(error)) {
     error = FileError(finalPath, "cannot write");
     Remove();

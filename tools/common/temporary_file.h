@@ -35,14 +35,20 @@ class TemporaryFile {
   bool Close(std::string& error);
   // Closes it if open and renames it to `finalPath`; removes it when that fails.
   bool RenameInto(const std::string& finalPath, std::string& error);
+  // For an unnamed file: gives it the name `finalPath` if that is free, closing it. False
+  // with `taken` when the name exists (nothing is done then), else with the reason in `error`
+  // and the file removed.
+  bool LinkIfFree(const std::string& finalPath, bool& taken, std::string& error);
   // Closes and removes it now.
   void Remove();
 
   int fd() const { return fd_; }                     // -1 once closed
   const std::string& path() const { return path_; }  // empty when there is none or unnamed
+  bool unnamed() const { return unnamed_; }
 
  private:
-  bool LinkInto(const std::string& finalPath, std::string& error);
+  bool LinkOver(const std::string& finalPath, std::string& error);
+  bool CloseNamed(const std::string& finalPath, std::string& error);
 
   int fd_ = -1;
   bool unnamed_ = false;  // fd_ is an O_TMPFILE, named only by RenameInto
