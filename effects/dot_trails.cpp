@@ -218,6 +218,39 @@ static_assert(
 
 bool IsBright(const DotStampValues& stamp) { return stamp.rings == kBrightAddStamp.rings; }
 
+// More than half of a few dots spread over the curve stand where the dot two before them does.
+bool MostlyRepeatTwoBefore(const std::uint16_t* offsets) {
+  constexpr int kSamples = 16, kStep = (kernels::kDots - 2) / kSamples;
+  int repeats = 0;
+  for (int i = 2; i < kernels::kDots; i += kStep) repeats += offsets[i] == offsets[i - 2];
+  return 2 * repeats > kSamples;
+}
+
+// The even dots and the odd dots each as runs of one offset: a run's length is kept in a
+// register and added to its count (modulo 256) when the run ends.
+void CountRuns(const std::uint16_t* offsets, std::uint8_t* at) {
+  unsigned evenOffset = offsets[0], oddOffset = offsets[1], evenRun = 1, oddRun = 1;
+  for (int i = 2; i < kernels::kDots; i += 2) {
+    const unsigned even = offsets[i], odd = offsets[i + 1];
+    if (even == evenOffset) {
+      ++evenRun;
+    } else {
+      at[evenOffset] = static_cast<std::uint8_t>(at[evenOffset] + evenRun);
+      evenOffset = even, evenRun = 1;
+    }
+    if (odd == oddOffset) {
+      ++oddRun;
+    } else {
+      at[oddOffset] = static_cast<std::uint8_t>(at[oddOffset] + oddRun);
+      oddOffset = odd, oddRun = 1;
+    }
+  }
+  at[evenOffset] = static_cast<std::uint8_t>(at[evenOffset] + evenRun);
+  at[oddOffset] = static_cast<std::uint8_t>(at[oddOffset] + oddRun);
+}
+
+static_assert(kernels::kDots % 2 == 0);
+
 }  // namespace
 
 DotTrails::DotTrails(memory::Arena& arena, memory::AreaView background)
@@ -254,13 +287,18 @@ void DotTrails::Curve(const CurveRow& row, std::uint16_t q, const CurveParameter
 }
 
 // Four offsets a load, each count taken from the register: where dots repeat an offset one or
-// two places before them (small orbits, or the word form's odd samples, which put half a
-// curve's dots on its centre), a count whose offset was loaded from memory waits on the count
+// two places before them, a count whose offset was loaded from memory waits on the count
 // before it; taken from a register it does not, and where the dots spread out it is the faster
-// too.
+// too. Where most dots fall on the offset of the dot two before (the word form's odd samples
+// put every other dot of a curve on or next to its centre), each increment would still wait on
+// the one two before it, to the same count: such a curve is counted run by run instead.
 void DotTrails::Count(const std::uint16_t* offsets,
                       std::array<std::uint8_t, kCountsBytes>& counts) {
   std::uint8_t* at = Offset0(counts);
+  if (MostlyRepeatTwoBefore(offsets)) {
+    CountRuns(offsets, at);
+    return;
+  }
   for (int i = 0; i < kernels::kDots; i += 4) {
     std::uint64_t four;
     std::memcpy(&four, offsets + i, sizeof four);
