@@ -26,8 +26,15 @@ std::string FrameFileName(const std::string& dir, std::int64_t index, const char
   return (std::filesystem::path(dir) / name).string();
 }
 
-FramePngs::FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads)
-    : dir_(std::move(dir)), first_(first), last_(last) {
+FramePngs::FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads,
+                     tools::OutputFile::Temporary temporary)
+    : dir_(std::move(dir)),
+      first_(first),
+      last_(last),
+      temporary_(temporary == tools::OutputFile::Temporary::kUnnamed &&
+                         tools::TemporaryFile::CanLinkUnnamed(dir_)
+                     ? tools::OutputFile::Temporary::kUnnamed
+                     : tools::OutputFile::Temporary::kNamed) {
   const int count = threads > 0 ? threads : DefaultThreads();
   maxQueued_ = kQueuedPerThread * static_cast<std::size_t>(count);
   for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
@@ -91,8 +98,7 @@ FramePngs::Png FramePngs::Encode(Job& job) {
 
 bool FramePngs::Write(Job& job, std::string& error) {
   const Png png = Encode(job);
-  if (job.file.Open(FrameFileName(dir_, job.index, "png"),
-                    tools::OutputFile::Temporary::kUnnamed) &&
+  if (job.file.Open(FrameFileName(dir_, job.index, "png"), temporary_) &&
       job.file.Write(png->data(), png->size()) && job.file.Flush()) {
     return true;
   }

@@ -7,6 +7,10 @@
 // those a single thread would write. A frame the same as the one before it (a text page
 // stands for hundreds) is not encoded again: it takes that frame's PNG. The machine waits when
 // the pool is a few frames a thread behind.
+//
+// Each file is written unnamed and linked under its name (one directory operation a frame)
+// where a file made so can be linked in the folder, as tried once when the pool starts;
+// otherwise, or when asked, under a hidden name of its own and renamed.
 #pragma once
 
 #include <condition_variable>
@@ -30,8 +34,10 @@ std::string FrameFileName(const std::string& dir, std::int64_t index, const char
 class FramePngs {
  public:
   // Frames `first` to `last` (inclusive; -1: to the end) into `dir`, with `threads` encoders
-  // (0: one fewer than the processors, at least one and at most sixteen).
-  FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads = 0);
+  // (0: one fewer than the processors, at least one and at most sixteen), through unnamed
+  // temporaries where `dir` allows them, or named ones only (kNamed).
+  FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads = 0,
+            tools::OutputFile::Temporary temporary = tools::OutputFile::Temporary::kUnnamed);
   ~FramePngs();  // stops at once: frames not yet written are not
   FramePngs(const FramePngs&) = delete;
   FramePngs& operator=(const FramePngs&) = delete;
@@ -75,6 +81,7 @@ class FramePngs {
 
   std::string dir_;
   std::int64_t first_, last_;
+  tools::OutputFile::Temporary temporary_;
   std::size_t maxQueued_;
   mutable std::mutex mutex_;
   std::condition_variable work_;   // to the threads: a job to take, or the end

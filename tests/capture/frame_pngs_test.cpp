@@ -57,9 +57,23 @@ struct Frames {
 
 class FramePngsTest : public test_support::ScratchFolderTest {};
 
-TEST_F(FramePngsTest, ThePoolWritesWhatOneThreadWouldForTheRange) {
+// The pool's tests run on both kinds of temporary file: unnamed ones linked into place (where
+// the scratch folder's file system has them) and named ones renamed.
+class FramePngsPaths : public test_support::ScratchFolderTest,
+                       public ::testing::WithParamInterface<tools::OutputFile::Temporary> {};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, FramePngsPaths,
+                         ::testing::Values(tools::OutputFile::Temporary::kUnnamed,
+                                           tools::OutputFile::Temporary::kNamed),
+                         [](const auto& testCase) {
+                           return testCase.param == tools::OutputFile::Temporary::kNamed
+                                      ? "Named"
+                                      : "Unnamed";
+                         });
+
+TEST_P(FramePngsPaths, ThePoolWritesWhatOneThreadWouldForTheRange) {
   const Frames input(40);
-  FramePngs pngs(dir_.string(), 5, 30, 3);
+  FramePngs pngs(dir_.string(), 5, 30, 3, GetParam());
   for (const auto& frame : input.frames) ASSERT_TRUE(pngs.Frame(frame));
   ASSERT_TRUE(pngs.Finish()) << pngs.error();
   std::size_t files = 0;
@@ -76,10 +90,10 @@ TEST_F(FramePngsTest, ThePoolWritesWhatOneThreadWouldForTheRange) {
 
 // Files go in frame order: when one cannot be written, every frame before it is there and
 // none after it, however far the encoders had got.
-TEST_F(FramePngsTest, AFrameThatCannotBeWrittenEndsTheFolderThere) {
+TEST_P(FramePngsPaths, AFrameThatCannotBeWrittenEndsTheFolderThere) {
   const Frames input(60);
   fs::create_directories(FrameFileName(dir_.string(), 20, "png"));  // in the way of frame 20
-  FramePngs pngs(dir_.string(), 0, -1, 4);
+  FramePngs pngs(dir_.string(), 0, -1, 4, GetParam());
   bool accepted = true;
   for (const auto& frame : input.frames) accepted = accepted && pngs.Frame(frame);
   EXPECT_FALSE(pngs.Finish() && accepted);
@@ -100,7 +114,7 @@ TEST_F(FramePngsTest, AFrameThatCannotBeWrittenEndsTheFolderThere) {
 // A folder written before: each frame's file is replaced whole by a new one, never written
 // over in place (another name of the old file keeps the old bytes), and no temporary stays.
 // A device under a frame's name is written to, as it is, and stays.
-TEST_F(FramePngsTest, FilesOfAnEarlierRunAreReplacedWhole) {
+TEST_P(FramePngsPaths, FilesOfAnEarlierRunAreReplacedWhole) {
   const Frames input(24);
   for (int i = 0; i < 24; i += 2) {
     std::ofstream(FrameFileName(dir_.string(), i, "png")) << "from an earlier run " << i;
@@ -109,7 +123,7 @@ TEST_F(FramePngsTest, FilesOfAnEarlierRunAreReplacedWhole) {
   fs::create_hard_link(FrameFileName(dir_.string(), 6, "png"), other);
   const std::string device = FrameFileName(dir_.string(), 9, "png");
   fs::create_symlink("/dev/null", device);
-  FramePngs pngs(dir_.string(), 0, -1, 4);
+  FramePngs pngs(dir_.string(), 0, -1, 4, GetParam());
   for (const auto& frame : input.frames) ASSERT_TRUE(pngs.Frame(frame));
   ASSERT_TRUE(pngs.Finish()) << pngs.error();
   for (int i = 0; i < 24; ++i) {
@@ -178,6 +192,31 @@ TEST_F(FramePngsTest, PixelsAreAsWideAsTheMonitorShowedThem) {
     EXPECT_EQ(aspect.unit, PNG_RESOLUTION_UNKNOWN) << frame;
     EXPECT_FLOAT_EQ(aspect.ratio, static_cast<float>(y) / static_cast<float>(x)) << frame;
   }
+}
+
+// Some sandboxes show an unnamed file in /proc/self/fd yet refuse to link it by that name. Here
+// the capture's /proc/self/fd is an empty folder (in a mount namespace of its own, where one can
+// be had): the frames take named temporaries instead, the same bytes, nothing left beside them.
+TEST_F(FramePngsTest, WhereUnnamedFilesCannotBeLinkedNamedOnesServe) {
+  const std::string empty = Path("empty"), plain = Path("plain"), boxed = Path("boxed");
+  fs::create_directories(empty);
+  const std::string box =
+      "unshare -m sh -c 'mount --bind \"$0\" /proc/$$/fd && exec \"$@\"' '" + empty + "' ";
+  if (test_support::Shell(box + "true").status != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here";
+  }
+  const std::string capture = std::string(TREFOIL_CAPTURE) + " --frame-range 549:553 --until 8";
+  const test_support::ShellResult r = test_support::Shell(
+      capture + " --frames '" + plain + "' && " + box + capture + " --frames '" + boxed + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (int i = 549; i <= 553; ++i) {
+    const std::vector<std::uint8_t> png = ReadBytes(FrameFileName(plain, i, "png"));
+    EXPECT_FALSE(png.empty()) << i;
+    EXPECT_EQ(ReadBytes(FrameFileName(boxed, i, "png")), png) << i;
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(boxed)) ++entries;
+  EXPECT_EQ(entries, 5u);
 }
 
 }  // namespace

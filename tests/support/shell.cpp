@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,10 @@ ShellResult Shell(const std::string& command) {
 // A folder of its own per run (mkdtemp), so that two test runs at once never share one.
 void ScratchFolderTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string pattern = (std::filesystem::temp_directory_path() /
-                         (std::string("trefoil-") + test->test_suite_name() + "-" +
-                          test->name() + "-XXXXXX"))
-                            .string();
+  // A parameterised test's names hold slashes ("Paths/Suite", "Test/Case"): one name here.
+  std::string name = std::string("trefoil-") + test->test_suite_name() + "-" + test->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
   dir_ = pattern;
 }

@@ -26,7 +26,8 @@ class OutputFile {
 
   // How the temporary of a regular file is made: under a hidden name beside it (seen in the
   // folder while it is written), or unnamed where the file system allows (nothing seen before
-  // Commit, one directory operation fewer: for many small files).
+  // Commit, one directory operation fewer: for many small files, in a folder where
+  // TemporaryFile::CanLinkUnnamed is true).
   enum class Temporary { kNamed, kUnnamed };
 
   // False with the reason in error() when the file cannot be created or opened.

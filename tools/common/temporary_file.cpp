@@ -72,6 +72,15 @@ bool ProcFdUsable() {
 
 std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The unnamed file `fd` linked under a new hidden name beside `finalPath`: that name, or empty
+// with errno set.
+std::string LinkHidden(int fd, const std::string& finalPath) {
+  const std::string self = ProcFdPath(fd);
+  return MakeHidden(finalPath, [&](const std::string& candidate) {
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+}
+
 }  // namespace
 
 std::string FileError(const std::string& path, const std::string& what) {
@@ -79,6 +88,19 @@ std::string FileError(const std::string& path, const std::string& what) {
 }
 
 TemporaryFile::~TemporaryFile() { Remove(); }
+
+bool TemporaryFile::CanLinkUnnamed(const std::string& folder) {
+  if (!ProcFdUsable()) return false;
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const std::string linked = LinkHidden(fd, (std::filesystem::path(folder) / "link-test").string());
+  close(fd);
+  if (linked.empty()) return false;
+  const int handle = RegisterTemporary(linked);
+  unlink(linked.c_str());
+  ForgetTemporary(handle);
+  return true;
+}
 
 bool TemporaryFile::Create(const std::string& finalPath, std::string& error) {
   int fd = -1;
@@ -140,10 +162,7 @@ bool TemporaryFile::LinkIfFree(const std::string& finalPath, bool& taken, std::s
 // The unnamed file over `finalPath`, which exists: linked under a hidden name and renamed over
 // it, so that the name never stands for a partial file or for none.
 bool TemporaryFile::LinkOver(const std::string& finalPath, std::string& error) {
-  const std::string self = ProcFdPath(fd_);
-  const std::string linked = MakeHidden(finalPath, [&](const std::string& candidate) {
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  });
+  const std::string linked = LinkHidden(fd_, finalPath);
   bool named = false;
   if (!linked.empty()) {
     const int handle = RegisterTemporary(linked);

@@ -11,7 +11,9 @@
 // and RenameInto gives it its name with one link: nothing is ever seen in the folder before
 // the file is complete, nothing stays when the program is killed, and a file costs one
 // directory operation instead of two. A name that exists already is replaced atomically as
-// before: the file is linked under a hidden name and renamed over it.
+// before: the file is linked under a hidden name and renamed over it. Some sandboxes make such
+// a file and /proc/self/fd shows it, yet refuse to link it anywhere (EPERM, ENOENT, EXDEV or
+// EINVAL, depending on the runtime): CanLinkUnnamed finds that out for a folder beforehand.
 #pragma once
 
 #include <string>
@@ -29,8 +31,13 @@ class TemporaryFile {
   // reason in `error` (naming `finalPath`).
   bool Create(const std::string& finalPath, std::string& error);
   // The same, unnamed until RenameInto where the file system and /proc allow it; otherwise
-  // as Create.
+  // as Create. For a folder where CanLinkUnnamed is true: elsewhere the file may be made and
+  // then fail to be named.
   bool CreateUnnamed(const std::string& finalPath, std::string& error);
+  // Whether an unnamed file made in `folder` can be given a name there: one is made, linked
+  // under a hidden name and removed again. False also where the folder cannot be written at
+  // all; named temporaries then say why.
+  static bool CanLinkUnnamed(const std::string& folder);
   // Closes the file, keeping it (for a file another program writes by name; made by Create).
   bool Close(std::string& error);
   // Closes it if open and renames it to `finalPath`; removes it when that fails.
