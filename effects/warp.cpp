@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "effects/kernels.h"
@@ -68,9 +69,14 @@ std::uint16_t ReadWaveWords(const memory::AreaView wave, std::uint16_t pos, std:
     }
     return pos;
   }
+  // Each word's two bytes in one load where the processor keeps words low byte first.
   const std::uint8_t* bytes = wave.data();
   for (int n = 0; n < count; ++n, pos = static_cast<std::uint16_t>(pos + step)) {
-    words[n] = static_cast<std::int16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&words[n], bytes + pos, sizeof words[n]);
+    } else {
+      words[n] = static_cast<std::int16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    }
   }
   return pos;
 }
@@ -118,7 +124,6 @@ constexpr int kUnrolledBytes = 24 * 1024;
 struct SourceSpan {
   int first = 0, last = -1;
   int WrappedFirst() const { return first & 0xFFFF; }
-  bool Straight() const { return WrappedFirst() + (last - first) <= 0xFFFF; }
 };
 
 // A run's source bytes for a columnWave whose 64 KB window wraps inside the run, laid out
@@ -139,11 +144,9 @@ class WarpCall {
       kernels_ = nullptr;
       return;
     }
-    std::array<std::int16_t, kernels::kWarpMaxPixels> byPixel;  // from the run's left end
-    for (int j = 0; j < shape.pixels; ++j) byPixel[j] = columnWaves[shape.pixels - 1 - j];
-    PlanWarpColumns(byPixel.data(), shape.pixels, kernels_->warpUnitBytes, Lift::kOn, columns_,
-                    values_);
+    for (int j = 0; j < shape.pixels; ++j) byPixel_[j] = columnWaves[shape.pixels - 1 - j];
     linear_ = RowOffsetsLinear(arena.data);
+    Plan(linear_ && !Lift::kOn);
   }
 
   // Every run of the call: the kernel's runs where their rows stand 320 bytes apart, the others
@@ -156,44 +159,49 @@ class WarpCall {
     // Runs whose bytes pass the window's end share one straight copy of the window from the
     // lowest of their offsets, where it holds them all. The loops keep what they use in locals:
     // their stores could otherwise alias it.
+    // Every run's span is as wide as run 0's, so whether one can be straightened at all is the
+    // call's; which runs need it is worked out without a branch per run.
     const int runs = shape_.runs;
     const SpanRows rows = SpanRowsOf();
-    std::array<SourceSpan, kMaxRuns> spans;
-    SourceSpan unrolled{0x7FFFFFFF, -0x7FFFFFFF};
+    const int width = rows.high - rows.low;
+    std::array<int, kMaxRuns> firsts;
+    int unrolledFirst = 0x7FFFFFFF, unrolledLast = -0x7FFFFFFF;
     for (int k = 0; k < runs; ++k) {
-      const SourceSpan span = rows.Of(k, rowWaves[k]);
-      spans[k] = span;
-      if (span.Straight() || span.last - span.first > 0xFFFF) continue;
-      unrolled.first = std::min(unrolled.first, span.first);
-      unrolled.last = std::max(unrolled.last, span.last);
+      const int first = rows.low - kRow * k + rowWaves[k];
+      firsts[k] = first;
+      const bool wraps = (first & 0xFFFF) + width > 0xFFFF;
+      unrolledFirst = std::min(unrolledFirst, wraps ? first : 0x7FFFFFFF);
+      unrolledLast = std::max(unrolledLast, wraps ? first + width : -0x7FFFFFFF);
     }
     const std::uint8_t* unrolledBytes = nullptr;
-    if (unrolled.first <= unrolled.last && unrolled.last - unrolled.first < kUnrolledBytes) {
-      unrolledBytes = Unroll(unrolled);
+    if (width <= 0xFFFF && unrolledFirst <= unrolledLast &&
+        unrolledLast - unrolledFirst < kUnrolledBytes) {
+      unrolledBytes = Unroll({unrolledFirst, unrolledLast});
     }
+    // A run whose span wraps reads the straightened bytes where there are any (they hold every
+    // such run's); the others, and the runs whose writes would pass below the screen's start,
+    // are drawn one by one.
     const std::uint8_t* back = arena_.BackBuffer().data();
     std::uint8_t* video = arena_.VideoMemory().data();
     const int firstOfRun0 = shape_.firstDest - (shape_.pixels - 1);
-    int count = 0;
-    for (int k = 0; k < runs; ++k) {
-      const int first = firstOfRun0 - kRow * k;
-      const SourceSpan span = spans[k];
-      const std::uint8_t* source = nullptr;
-      if (span.Straight()) {
-        source = back + span.WrappedFirst();
-      } else if (unrolledBytes != nullptr && span.first >= unrolled.first &&
-                 span.last <= unrolled.last) {
-        source = unrolledBytes + (span.first - unrolled.first);
-      }
-      if (first < 0 || source == nullptr) {
-        Run(k, rowWaves[k]);
-        continue;
-      }
-      runs_.source[count] = source;
-      runs_.dest[count] = video + first;
+    const int writable = firstOfRun0 < 0 ? 0 : std::min(runs, firstOfRun0 / kRow + 1);
+    std::array<std::int16_t, kMaxRuns> alone;
+    int count = 0, alones = 0;
+    for (int k = 0; k < writable; ++k) {
+      const int first = firsts[k];
+      const bool wraps = (first & 0xFFFF) + width > 0xFFFF;
+      const bool listed = !wraps || unrolledBytes != nullptr;
+      runs_.source[count] = !wraps  ? back + (first & 0xFFFF)
+                            : listed ? unrolledBytes + (first - unrolledFirst)
+                                     : back;
+      runs_.dest[count] = video + (firstOfRun0 - kRow * k);
       runs_.lift[count] = LiftOf(rowWaves[k]);
-      ++count;
+      alone[alones] = static_cast<std::int16_t>(k);
+      count += listed ? 1 : 0;
+      alones += listed ? 0 : 1;
     }
+    for (int i = 0; i < alones; ++i) Run(alone[i], rowWaves[alone[i]]);
+    for (int k = writable; k < runs; ++k) Run(k, rowWaves[k]);
     runs_.count = count;
     if (runs_.count > 0) kernels_->warpRuns(columns_, runs_);
   }
@@ -208,8 +216,15 @@ class WarpCall {
                          arena_.VideoMemory(), runStart);
       return;
     }
+    if (lastUnitAlone_) Plan(false);
     kernels_->warpRun(columns_, sources_.data(), arena_.VideoMemory().data() + first,
                       LiftOf(rowWave));
+  }
+
+  void Plan(bool lastUnitAlone) {
+    PlanWarpColumns(byPixel_.data(), shape_.pixels, kernels_->warpUnitBytes, Lift::kOn,
+                    lastUnitAlone, columns_, values_);
+    lastUnitAlone_ = lastUnitAlone;
   }
 
   static kernels::WarpLift LiftOf(int rowWave) {
@@ -223,9 +238,6 @@ class WarpCall {
   // 320 bytes a run, plus the run's rowWave.
   struct SpanRows {
     int low, high;  // run 0's span from rowWave 0
-    SourceSpan Of(int k, int rowWave) const {
-      return {low - kRow * k + rowWave, high - kRow * k + rowWave};
-    }
   };
   SpanRows SpanRowsOf() const {
     const int m = shape_.runs;
@@ -277,7 +289,9 @@ class WarpCall {
   const kernels::Table* kernels_;
   kernels::WarpColumns columns_;
   WarpValues values_;
+  std::array<std::int16_t, kernels::kWarpMaxPixels> byPixel_;  // from the run's left end
   bool linear_ = false;
+  bool lastUnitAlone_ = false;  // the plan serves warpRuns alone
   kernels::WarpRunList runs_;
   std::array<const std::uint8_t*, kernels::kWarpMaxPixels> sources_;  // set before each use
   Straightened straightened_;

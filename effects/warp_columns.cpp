@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -20,11 +21,20 @@ std::pair<int, int> Bounds(const T* numbers, int count) {
   return {low, high};
 }
 
-// The distinct columnWaves in rising order. The show's lie within −14..14; any others are
-// sorted.
+// The distinct columnWaves in rising order. Where no two neighbours differ by more than 1
+// (every smooth wave, the show's always) they are every number from the lowest to the highest;
+// otherwise those within 256 of the lowest are marked in a table, and any others sorted.
 void NumberValues(const std::int16_t* columnWave, int pixels, WarpValues& values) {
   const auto [low, high] = Bounds(columnWave, pixels);
+  int widestStep = 0;
+  for (int j = 1; j < pixels; ++j) {
+    widestStep = std::max(widestStep, std::abs(columnWave[j] - columnWave[j - 1]));
+  }
   values.count = 0;
+  if (widestStep <= 1) {
+    for (int v = low; v <= high; ++v) values.value[values.count++] = static_cast<std::int16_t>(v);
+    return;
+  }
   if (high - low < kDirectSpan) {
     std::array<bool, kDirectSpan> present{};
     for (int j = 0; j < pixels; ++j) present[columnWave[j] - low] = true;
@@ -58,15 +68,19 @@ bool PlanUnit(kernels::WarpColumns& columns, int unit, int first) {
   return true;
 }
 
-// Whole units from the left, then one ending at the run's end; false where a unit cannot be
+// Whole units from the left, then one ending at the run's end; with `lastAlone`, only the unit
+// that ends the run, at the number it would have among them all. False where a unit cannot be
 // built.
-bool PlanUnits(kernels::WarpColumns& columns) {
+bool PlanUnits(kernels::WarpColumns& columns, bool lastAlone) {
   const int unit = columns.unitBytes;
-  columns.units = 0;
-  for (int first = 0; first + unit <= columns.pixels; first += unit) {
-    if (!PlanUnit(columns, columns.units++, first)) return false;
+  const int whole = columns.pixels / unit;
+  const bool tail = columns.pixels % unit != 0;
+  columns.units = whole + (tail ? 1 : 0);
+  if (lastAlone) return PlanUnit(columns, columns.units - 1, columns.pixels - unit);
+  for (int u = 0; u < whole; ++u) {
+    if (!PlanUnit(columns, u, unit * u)) return false;
   }
-  return columns.pixels % unit == 0 || PlanUnit(columns, columns.units++, columns.pixels - unit);
+  return !tail || PlanUnit(columns, whole, columns.pixels - unit);
 }
 
 // The pieces of the pixels before the last unit (kernels.h).
@@ -80,7 +94,7 @@ void PlanPieces(kernels::WarpColumns& columns) {
     const bool starts =
         j == 0 || columns.value[j] != columns.value[j - 1] || j - at == kernels::kWarpPieceBytes;
     columns.pieceAt[pieces] = static_cast<std::int16_t>(j);
-    columns.pieceFrom[pieces] = columns.pixelOffset[j];
+    columns.pieceFrom[pieces] = columns.valueOffset[columns.value[j]] + j;
     at = starts ? j : at;
     pieces += starts ? 1 : 0;
   }
@@ -90,7 +104,7 @@ void PlanPieces(kernels::WarpColumns& columns) {
 }  // namespace
 
 void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes, bool lifted,
-                     kernels::WarpColumns& columns, WarpValues& values) {
+                     bool lastUnitAlone, kernels::WarpColumns& columns, WarpValues& values) {
   NumberValues(columnWave, pixels, values);
   columns.pixels = pixels;
   const int low = values.value[0];
@@ -111,9 +125,6 @@ void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes, 
   } else {
     for (int j = 0; j < pixels; ++j) columns.value[j] = NumberOf(values, columnWave[j]);
   }
-  for (int j = 0; j < pixels; ++j) {
-    columns.pixelOffset[j] = columns.valueOffset[columns.value[j]] + j;
-  }
   if (lifted) {
     for (int j = 0; j < pixels; ++j) {
       columns.liftHalf[j] = static_cast<std::uint8_t>(columnWave[j] >> 1);
@@ -122,9 +133,16 @@ void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes, 
   }
   columns.unitBytes = pixels >= unitBytes ? unitBytes : 0;
   columns.units = 0;
-  if (columns.unitBytes > 0 && !PlanUnits(columns)) columns.unitBytes = 0;
+  if (columns.unitBytes > 0 && !PlanUnits(columns, !lifted && lastUnitAlone)) {
+    columns.unitBytes = 0;
+  }
   columns.pieces = 0;
   if (columns.unitBytes > 0 && !lifted) PlanPieces(columns);
+  if (columns.unitBytes == 0) {
+    for (int j = 0; j < pixels; ++j) {
+      columns.pixelOffset[j] = columns.valueOffset[columns.value[j]] + j;
+    }
+  }
 }
 
 }  // namespace effects

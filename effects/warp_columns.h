@@ -16,8 +16,10 @@ struct WarpValues {
 // `columnWave[j]` is the columnWave of pixel j from the run's left end, for j < pixels
 // (1..kWarpMaxPixels); `unitBytes` is the vector kernel's unit (0 for none). `lifted` tells
 // whether the runs take a lift: the plan holds the lift's parts where they do and the pieces
-// where they do not.
+// where they do not. `lastUnitAlone` (without a lift) plans only what warpRuns reads, the
+// pieces and the last unit; warpRun needs a plan without it. pixelOffset is filled only where
+// the plan has no units (the portable warpRuns reads it).
 void PlanWarpColumns(const std::int16_t* columnWave, int pixels, int unitBytes, bool lifted,
-                     kernels::WarpColumns& columns, WarpValues& values);
+                     bool lastUnitAlone, kernels::WarpColumns& columns, WarpValues& values);
 
 }  // namespace effects
