@@ -53,19 +53,27 @@ std::uint16_t NumberOf(const WarpValues& values, std::int16_t wave) {
       std::lower_bound(values.value, values.value + values.count, wave) - values.value);
 }
 
-// The unit from pixel `first`: the lowest number its pixels read and how far they reach; false
-// where they reach past what a byte can tell apart.
-bool PlanUnit(kernels::WarpColumns& columns, int unit, int first) {
+// The unit of kBytes pixels from pixel `first`: the lowest number its pixels read and how far
+// they reach; false where they reach past what a byte can tell apart. (The unit's width known
+// when compiled lets its loops run in vectors.)
+template <int kBytes>
+bool PlanUnitOf(kernels::WarpColumns& columns, int unit, int first) {
   const std::uint16_t* value = columns.value + first;
-  const auto [low, high] = Bounds(value, columns.unitBytes);
+  const auto [low, high] = Bounds(value, kBytes);
   if (high - low > 0xFF) return false;
   columns.unitFirst[unit] = static_cast<std::int16_t>(first);
   columns.unitLow[unit] = static_cast<std::uint16_t>(low);
   columns.unitCount[unit] = static_cast<std::int16_t>(high - low + 1);
-  for (int k = 0; k < columns.unitBytes; ++k) {
+  for (int k = 0; k < kBytes; ++k) {
     columns.unitNumber[unit][k] = static_cast<std::uint8_t>(value[k] - low);
   }
   return true;
+}
+
+bool PlanUnit(kernels::WarpColumns& columns, int unit, int first) {
+  static_assert(kernels::kWarpUnitMaxBytes == 32);
+  return columns.unitBytes == 16 ? PlanUnitOf<16>(columns, unit, first)
+                                 : PlanUnitOf<32>(columns, unit, first);
 }
 
 // Whole units from the left, then one ending at the run's end; with `lastAlone`, only the unit
@@ -88,15 +96,14 @@ void PlanPieces(kernels::WarpColumns& columns) {
   columns.pieces = 0;
   const int end = columns.pixels - columns.unitBytes;
   // Each pixel is written as a piece's start and kept as one where it starts a piece, without a
-  // branch on the columnWaves' pattern.
-  int pieces = 0, at = 0;
+  // branch on the columnWaves' pattern: where the number changes or a whole number of pieces
+  // after the pixel where it last did.
+  int pieces = 0, since = 0;
   for (int j = 0; j < end; ++j) {
-    const bool starts =
-        j == 0 || columns.value[j] != columns.value[j - 1] || j - at == kernels::kWarpPieceBytes;
+    since = j == 0 || columns.value[j] != columns.value[j - 1] ? j : since;
     columns.pieceAt[pieces] = static_cast<std::int16_t>(j);
     columns.pieceFrom[pieces] = columns.valueOffset[columns.value[j]] + j;
-    at = starts ? j : at;
-    pieces += starts ? 1 : 0;
+    pieces += (j - since) % kernels::kWarpPieceBytes == 0 ? 1 : 0;
   }
   columns.pieces = pieces;
 }
