@@ -222,7 +222,10 @@ bool IsBright(const DotStampValues& stamp) { return stamp.rings == kBrightAddSta
 bool MostlyRepeatTwoBefore(const std::uint16_t* offsets) {
   constexpr int kSamples = 16, kStep = (kernels::kDots - 2) / kSamples;
   int repeats = 0;
-  for (int i = 2; i < kernels::kDots; i += kStep) repeats += offsets[i] == offsets[i - 2];
+  for (int k = 0; k < kSamples; ++k) {
+    const int i = 2 + k * kStep;
+    repeats += offsets[i] == offsets[i - 2];
+  }
   return 2 * repeats > kSamples;
 }
 

@@ -134,6 +134,16 @@ void DotsWordForm(memory::Arena& arena) {
   Dots(arena);
 }
 
+// The same at a phase that moves on with every call, as it does through the show, the orbits
+// growing and starting again: the dots' spread, and with it their cost, changes with both.
+template <void (*Effect)(memory::Arena&)>
+void DotsStepped(memory::Arena& arena) {
+  memory::ShowState& s = arena.state();
+  s.phaseA = static_cast<std::int16_t>(s.phaseA + 7);
+  for (std::int16_t& orbit : s.orbitPhases) orbit = static_cast<std::int16_t>((orbit + 3) % 2000);
+  Effect(arena);
+}
+
 template <void (*Setup)(memory::Arena&), void (*Effect)(memory::Arena&)>
 void Register(const char* name) {
   for (const effects::PixelPath path : effects::kPixelPaths) {
@@ -156,6 +166,10 @@ const bool registered = [] {
   Register<DotsByteForm, effects::LissajousDotsB>("LissajousDotsB");
   Register<DotsByteForm, effects::LissajousDotsC>("LissajousDotsC");
   Register<DotsWordForm, effects::LissajousDotsD>("LissajousDotsD");
+  Register<DotsByteForm, DotsStepped<effects::LissajousDotsA>>("LissajousDotsAStepped");
+  Register<DotsByteForm, DotsStepped<effects::LissajousDotsB>>("LissajousDotsBStepped");
+  Register<DotsByteForm, DotsStepped<effects::LissajousDotsC>>("LissajousDotsCStepped");
+  Register<DotsWordForm, DotsStepped<effects::LissajousDotsD>>("LissajousDotsDStepped");
   return true;
 }();
 
