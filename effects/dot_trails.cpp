@@ -144,45 +144,16 @@ void AddDots(std::uint8_t* back, const std::uint16_t* offsets, const StampValues
   }
 }
 
-// A set stamp's 13 bytes as the runs they form in its five rows: the middle row's five, the
-// three above and below it, the one two above and below.
-struct SetRuns {
-  std::array<std::uint8_t, 4> middle;  // columns −2..1; column 2 as `outer`
-  std::array<std::uint8_t, 2> near;    // columns −1, 0 of the rows above and below; 1 as `side`
-  std::uint8_t outer, side, far;
-
-  explicit SetRuns(const std::array<std::uint8_t, 4>& rings)
-      : middle{rings[3], rings[1], rings[0], rings[1]},
-        near{rings[2], rings[1]},
-        outer(rings[3]),
-        side(rings[2]),
-        far(rings[3]) {}
-};
-
-void SetDots(std::uint8_t* back, const std::uint16_t* offsets, const SetRuns& runs) {
-  for (int i = kernels::kDots - 1; i >= 0; --i) {
-    if (offsets[i] >= kernels::kDotSkipped) continue;
-    std::uint8_t* at = back + offsets[i];
-    std::memcpy(at - 2, runs.middle.data(), runs.middle.size());
-    at[2] = runs.outer;
-    std::memcpy(at - kRow - 1, runs.near.data(), runs.near.size());
-    at[-kRow + 1] = runs.side;
-    std::memcpy(at + kRow - 1, runs.near.data(), runs.near.size());
-    at[kRow + 1] = runs.side;
-    at[-2 * kRow] = runs.far;
-    at[2 * kRow] = runs.far;
-  }
-}
-
-void StampCurve(std::uint8_t* back, const std::uint16_t* offsets, const DotStampValues& stamp) {
+void StampCurve(std::uint8_t* back, const std::uint16_t* offsets, const DotStampValues& stamp,
+                const kernels::Table& kernels) {
   if (stamp.kind == StampKind::Set) {
-    SetDots(back, offsets, SetRuns(stamp.rings));
+    kernels.dotSetStamps(back, offsets, kernels::kDots, stamp.rings.data());
   } else {
     AddDots(back, offsets, ExpandStamp(stamp));
   }
 }
 
-// The set stamp's runs are DotStamp's pixels.
+// The set stamp kernels' rows are DotStamp's pixels.
 static_assert(DotStamp[0].offset == 0 && DotStamp[1].offset == -1 && DotStamp[2].offset == 1 &&
               DotStamp[3].offset == -320 && DotStamp[4].offset == 320 &&
               DotStamp[5].offset == -321 && DotStamp[6].offset == -319 &&
@@ -278,7 +249,7 @@ void DotTrails::Curve(const CurveRow& row, std::uint16_t q, const CurveParameter
   }
   const CurveDots dots(arena_.WaveBuffer(), row, q, parameters, *kernels_);
   if (!counting_ || row.stamp.kind == StampKind::Set) {
-    StampCurve(back.data(), dots.offsets.data(), row.stamp);
+    StampCurve(back.data(), dots.offsets.data(), row.stamp, *kernels_);
     return;
   }
   Count(dots.offsets.data(), Counts().all);
@@ -380,7 +351,7 @@ void DrawCurve(memory::AreaView back, memory::AreaView wave, const CurveRow& row
     return;
   }
   const CurveDots dots(wave, row, q, parameters, *kernels);
-  StampCurve(back.data(), dots.offsets.data(), row.stamp);
+  StampCurve(back.data(), dots.offsets.data(), row.stamp, *kernels);
 }
 
 }  // namespace effects

@@ -172,6 +172,13 @@ struct DotPass {
 };
 using DotPassFn = void (*)(const DotPass& pass);
 
+// A set stamp's dots in the rule's order, dot count − 1 first down to dot 0, each writing its
+// 13 pixels around back + offsets[i] (the later dot over the earlier); a skipped dot
+// (kDotSkipped and above) writes nothing. rings[k] is the value of ring k's pixels; count is at
+// most kDots.
+using DotSetStampsFn = void (*)(std::uint8_t* back, const std::uint16_t* offsets, int count,
+                                const std::uint8_t* rings);
+
 struct Table {
   RippleRunFn rippleRun;
   BlitRunFn blitRun;
@@ -180,6 +187,7 @@ struct Table {
   int warpUnitBytes;  // the unit the warp kernel takes, 0 for none
   DotOffsetsFn dotOffsets;
   DotPassFn dotPass;
+  DotSetStampsFn dotSetStamps;
   bool dotsByCounts;  // the add stamps by counts and one pass, rather than stamp by stamp
 };
 

@@ -2,7 +2,8 @@
 // and its table is used only where the processor has them (pixel_path.cpp). The ripple has a
 // kernel of its own, its pixels picked from their 128-byte window by one two-register byte
 // permute; the warps merge each masked row into a run's pixels by one three-way instruction; the
-// blits take the AVX2 kernel, whose 16-pixel blocks fit their rows better.
+// set stamps draw a dot's rows by masked stores; the blits take the AVX2 kernel, whose 16-pixel
+// blocks fit their rows better.
 #if TREFOIL_X86_KERNELS
 
 #include <immintrin.h>
@@ -124,6 +125,46 @@ void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_
   kAvx2.blitRun(columns, source, dest, transparent);
 }
 
+// Set stamps (kernels.h). A dot that stands where the dot drawn just before it stands (the next
+// one in the list) writes what is there already, and a skipped dot writes nothing: the dots
+// left are gathered in order, 16 at a time by a compress, and drawn without a test each, the
+// stamp's five rows by five stores: its middle row's five bytes and the three of the rows
+// above and below by masked stores, the one two rows either way by plain ones.
+void DotSetStamps(std::uint8_t* back, const std::uint16_t* offsets, int count,
+                  const std::uint8_t* rings) {
+  constexpr int kRow = 320, kLanes = 16;
+  alignas(64) std::uint32_t drawn[kDots + kLanes];
+  int drawnCount = 0;
+  const __m256i skipped = _mm256_set1_epi16(static_cast<std::int16_t>(kDotSkipped));
+  for (int i = 0; i < count; i += kLanes) {
+    const bool last = count - i <= kLanes;
+    const auto in = static_cast<__mmask16>(last ? (1u << (count - i)) - 1 : 0xFFFF);
+    const auto lastLane = static_cast<__mmask16>(last ? in & ~(in >> 1) : 0);  // has no next
+    const __m256i offset = _mm256_maskz_loadu_epi16(in, offsets + i);
+    const __m256i next = _mm256_maskz_loadu_epi16(in & ~lastLane, offsets + i + 1);
+    const auto keep = static_cast<__mmask16>(_mm256_mask_cmplt_epu16_mask(in, offset, skipped) &
+                                             (_mm256_cmpneq_epi16_mask(offset, next) | lastLane));
+    _mm512_storeu_si512(drawn + drawnCount, _mm512_maskz_compress_epi32(
+                                                keep, _mm512_maskz_cvtepu16_epi32(keep, offset)));
+    drawnCount += __builtin_popcount(keep);
+  }
+  const __m128i middle = _mm_setr_epi8(
+      static_cast<char>(rings[3]), static_cast<char>(rings[1]), static_cast<char>(rings[0]),
+      static_cast<char>(rings[1]), static_cast<char>(rings[3]), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i near =
+      _mm_setr_epi8(static_cast<char>(rings[2]), static_cast<char>(rings[1]),
+                    static_cast<char>(rings[2]), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const std::uint8_t far = rings[3];
+  for (int k = drawnCount - 1; k >= 0; --k) {
+    std::uint8_t* at = back + drawn[k];
+    at[-2 * kRow] = far;
+    _mm_mask_storeu_epi8(at - kRow - 1, 0x7, near);
+    _mm_mask_storeu_epi8(at - 2, 0x1F, middle);
+    _mm_mask_storeu_epi8(at + kRow - 1, 0x7, near);
+    at[2 * kRow] = far;
+  }
+}
+
 }  // namespace
 
 const Table kAvx512 = {RippleRun,
@@ -133,6 +174,7 @@ const Table kAvx512 = {RippleRun,
                        Avx512Narrow::kBytes,
                        vector::DotOffsets<Avx512>,
                        vector::DotPassRun<Avx512>,
+                       DotSetStamps,
                        true};
 
 }  // namespace effects::kernels

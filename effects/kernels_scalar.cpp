@@ -113,8 +113,29 @@ void DotPassRun(const DotPass& pass) {
   }
 }
 
+// A set stamp's pixels as the runs they form in its five rows: the middle row's five (columns
+// −2..2), the three of the rows above and below (−1..1), the one two rows above and below.
+void DotSetStamps(std::uint8_t* back, const std::uint16_t* offsets, int count,
+                  const std::uint8_t* rings) {
+  const std::uint8_t middle[4] = {rings[3], rings[1], rings[0], rings[1]};  // column 2 apart
+  const std::uint8_t near[2] = {rings[2], rings[1]};                        // column 1 apart
+  for (int i = count - 1; i >= 0; --i) {
+    if (offsets[i] >= kDotSkipped) continue;
+    std::uint8_t* at = back + offsets[i];
+    std::memcpy(at - 2, middle, sizeof middle);
+    at[2] = rings[3];
+    std::memcpy(at - kDotRow - 1, near, sizeof near);
+    at[-kDotRow + 1] = rings[2];
+    std::memcpy(at + kDotRow - 1, near, sizeof near);
+    at[kDotRow + 1] = rings[2];
+    at[-2 * kDotRow] = rings[3];
+    at[2 * kDotRow] = rings[3];
+  }
+}
+
 }  // namespace
 
-const Table kScalar = {RippleRun, BlitRun, WarpRun, WarpRuns, 0, DotOffsets, DotPassRun, false};
+const Table kScalar = {RippleRun,  BlitRun,    WarpRun,      WarpRuns, 0,
+                       DotOffsets, DotPassRun, DotSetStamps, false};
 
 }  // namespace effects::kernels

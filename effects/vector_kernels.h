@@ -410,11 +410,17 @@ void DotPassRun(const DotPass& pass) {
   }
 }
 
+// Set stamps write a few bytes a row, which vectors of whole rows do not serve.
+inline void DotSetStamps(std::uint8_t* back, const std::uint16_t* offsets, int count,
+                         const std::uint8_t* rings) {
+  kScalar.dotSetStamps(back, offsets, count, rings);
+}
+
 // The table of one vector type's kernels, each taking the type's whole width.
 template <class V>
 constexpr Table TableOf() {
-  return {RippleRun<V>, BlitRun<V>,    WarpRun<V>,    WarpRuns<V>,
-          V::kBytes,    DotOffsets<V>, DotPassRun<V>, true};
+  return {RippleRun<V>,  BlitRun<V>,    WarpRun<V>,   WarpRuns<V>, V::kBytes,
+          DotOffsets<V>, DotPassRun<V>, DotSetStamps, true};
 }
 
 }  // namespace
