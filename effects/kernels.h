@@ -137,6 +137,7 @@ using WarpRunsFn = void (*)(const WarpColumns& columns, const WarpRunList& runs)
 // (FFFFh and 0 where none is).
 inline constexpr int kDots = 1000;
 inline constexpr std::uint16_t kDotSkipped = 0xFF00;  // and above: the offset of no dot
+inline constexpr int kDotRow = 320;                    // from one picture row to the next
 
 struct DotCurve {
   const std::int8_t* xs;

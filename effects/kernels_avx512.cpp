@@ -132,7 +132,7 @@ void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_
 // above and below by masked stores, the one two rows either way by plain ones.
 void DotSetStamps(std::uint8_t* back, const std::uint16_t* offsets, int count,
                   const std::uint8_t* rings) {
-  constexpr int kRow = 320, kLanes = 16;
+  constexpr int kLanes = 16;
   alignas(64) std::uint32_t drawn[kDots + kLanes];
   int drawnCount = 0;
   const __m256i skipped = _mm256_set1_epi16(static_cast<std::int16_t>(kDotSkipped));
@@ -157,11 +157,11 @@ void DotSetStamps(std::uint8_t* back, const std::uint16_t* offsets, int count,
   const std::uint8_t far = rings[3];
   for (int k = drawnCount - 1; k >= 0; --k) {
     std::uint8_t* at = back + drawn[k];
-    at[-2 * kRow] = far;
-    _mm_mask_storeu_epi8(at - kRow - 1, 0x7, near);
+    at[-2 * kDotRow] = far;
+    _mm_mask_storeu_epi8(at - kDotRow - 1, 0x7, near);
     _mm_mask_storeu_epi8(at - 2, 0x1F, middle);
-    _mm_mask_storeu_epi8(at + kRow - 1, 0x7, near);
-    at[2 * kRow] = far;
+    _mm_mask_storeu_epi8(at + kDotRow - 1, 0x7, near);
+    at[2 * kDotRow] = far;
   }
 }
 

@@ -60,7 +60,6 @@ int DotCoordinate(int factor, std::int16_t amplitude, std::int16_t centre) {
   return static_cast<std::int16_t>(((factor * amplitude) >> 9) + centre);
 }
 
-constexpr int kDotRow = 320;
 constexpr int kDotMinX = 2, kDotMaxX = 317, kDotMinY = 2, kDotMaxY = 197;
 
 DotRange DotOffsets(const DotCurve& curve, int count, std::uint16_t* offsets) {

@@ -1,9 +1,8 @@
 // An output file of a program, written so that nothing half-written is ever left under its
 // name: a regular file (or a name not yet taken) is written as a TemporaryFile beside it and
-// given its name by Commit. What is not a regular
-// file (a character device such as a terminal or /dev/null, a FIFO, standard output given as
-// "-") is written in place, as it is: such a node is never replaced by a file, and what went
-// out cannot be taken back.
+// given its name by Commit. What is not a regular file (a character device such as a terminal
+// or /dev/null, a FIFO, standard output given as "-") is written in place, as it is: such a
+// node is never replaced by a file, and what went out cannot be taken back.
 #pragma once
 
 #include <cstdint>
