@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "tools/common/zlib_level1.h"
+
 namespace tools {
 namespace {
 
@@ -53,6 +55,9 @@ class Deflater {
   Deflater& operator=(const Deflater&) = delete;
 
   std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& raw, int level) {
+    std::vector<std::uint8_t> packed;
+    // Level 1 (the frames) through a deflate of our own that writes the same bytes faster.
+    if (level == 1 && ZlibLevel1(raw.data(), raw.size(), packed)) return packed;
     if (level != level_) {
       if (level_ >= 0) deflateEnd(&stream_);
       stream_ = z_stream{};
@@ -60,7 +65,7 @@ class Deflater {
     } else {
       deflateReset(&stream_);
     }
-    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+    packed.resize(compressBound(static_cast<uLong>(raw.size())));
     if (level_ < 0) return {};
     stream_.next_in = const_cast<Bytef*>(raw.data());
     stream_.avail_in = static_cast<uInt>(raw.size());
@@ -81,13 +86,7 @@ std::vector<std::uint8_t> ImageData(const std::uint8_t* pixels, int rowBytes, in
                                     int level) {
   thread_local std::vector<std::uint8_t> raw;
   thread_local Deflater deflater;
-  raw.resize(static_cast<std::size_t>(rowBytes + 1) * height);
-  std::uint8_t* at = raw.data();
-  for (int y = 0; y < height; ++y) {
-    *at++ = 0;
-    if (rowBytes > 0) std::memcpy(at, pixels + static_cast<std::size_t>(y) * rowBytes, rowBytes);
-    at += rowBytes;
-  }
+  UnfilteredRows(pixels, rowBytes, height, raw);
   return deflater.Pack(raw, level);
 }
 
@@ -135,6 +134,17 @@ bool Unfilter(std::vector<std::uint8_t>& raw, std::size_t rowBytes, int height, 
 }
 
 }  // namespace
+
+void UnfilteredRows(const std::uint8_t* pixels, int rowBytes, int height,
+                    std::vector<std::uint8_t>& raw) {
+  raw.resize(static_cast<std::size_t>(rowBytes + 1) * height);
+  std::uint8_t* at = raw.data();
+  for (int y = 0; y < height; ++y) {
+    *at++ = 0;
+    if (rowBytes > 0) std::memcpy(at, pixels + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    at += rowBytes;
+  }
+}
 
 std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel) {
   std::vector<std::uint8_t> out(kSignature, kSignature + 8);

@@ -31,6 +31,10 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;  // width × height × 4: red, green, blue, opacity (straight)
 };
 
+// The image data as it goes into deflate: each row of `rowBytes` after a filter byte 0 (none).
+void UnfilteredRows(const std::uint8_t* pixels, int rowBytes, int height,
+                    std::vector<std::uint8_t>& raw);
+
 // Encode to PNG bytes. zlibLevel: 0 (stored) to 9.
 std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel = 6);
 std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel = 6);

@@ -1,0 +1,95 @@
+// The frames' level-1 deflate against zlib's, on frames of the show as the PNGs hold them (each
+// row after its filter byte): bytes of input a second, the two writing the same stream.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine.h"
+#include "show/program.h"
+#include "tests/support/null_frontend.h"
+#include "tools/common/frame_image.h"
+#include "tools/common/zlib_level1.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Four frames from across the show, from the plainest (about 3 KB packed) to the busiest (29 KB).
+constexpr std::int64_t kFrames[] = {1000, 4000, 6000, 9000};
+
+const std::vector<Bytes>& FrameRows() {
+  static const std::vector<Bytes> rows = [] {
+    std::vector<Bytes> out;
+    test_support::NullFrontend frontend;
+    frontend.keepAudio = false;
+    frontend.onFrame = [&](const platform::ScannedFrame& frame) {
+      for (const std::int64_t wanted : kFrames) {
+        if (frame.index != wanted) continue;
+        const tools::IndexedImage image = tools::FrameImage(frame);
+        Bytes raw;
+        tools::UnfilteredRows(image.pixels.data(), image.width, image.height, raw);
+        out.push_back(std::move(raw));
+      }
+    };
+    platform::Machine pc;
+    pc.SetFrontend(&frontend);
+    pc.Run(show::RunIntro);
+    return out;
+  }();
+  return rows;
+}
+
+void Ours(benchmark::State& state) {
+  const Bytes& raw = FrameRows().at(static_cast<std::size_t>(state.range(0)));
+  Bytes out;
+  for (auto _ : state) {
+    out.clear();
+    tools::ZlibLevel1(raw.data(), raw.size(), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+  state.counters["packed"] = static_cast<double>(out.size());
+}
+
+// As the PNG writer used it: one stream kept and reset for each frame.
+void Zlib(benchmark::State& state) {
+  const Bytes& raw = FrameRows().at(static_cast<std::size_t>(state.range(0)));
+  z_stream stream{};
+  deflateInit(&stream, 1);
+  Bytes out(compressBound(static_cast<uLong>(raw.size())));
+  for (auto _ : state) {
+    deflateReset(&stream);
+    stream.next_in = const_cast<Bytef*>(raw.data());
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    benchmark::DoNotOptimize(out.data());
+  }
+  deflateEnd(&stream);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+  state.counters["packed"] = static_cast<double>(stream.total_out);
+}
+
+void Adler32(benchmark::State& state) {
+  const Bytes& raw = FrameRows().at(0);
+  for (auto _ : state) benchmark::DoNotOptimize(tools::Adler32(raw.data(), raw.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+}
+
+void ZlibAdler32(benchmark::State& state) {
+  const Bytes& raw = FrameRows().at(0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+}
+
+BENCHMARK(Ours)->DenseRange(0, 3)->ArgName("frame");
+BENCHMARK(Zlib)->DenseRange(0, 3)->ArgName("frame");
+BENCHMARK(Adler32);
+BENCHMARK(ZlibAdler32);
+
+}  // namespace

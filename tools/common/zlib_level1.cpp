@@ -1,0 +1,182 @@
+// Reproduces the matching of zlib 1.2.13's deflate_fast at level 1 (deflate.c) bit for bit:
+// a 15-bit hash of three bytes, hash chains followed at most four links and no further back
+// than 32,506 bytes, a match of eight bytes or more taken at once, the strings inside a match
+// of up to four bytes entered in the chains, those of longer ones not. Position 0 is never
+// matched, as zlib takes it for the empty chain. The input never slides in the window here,
+// so the chains are indexed by position.
+//
+// zlib: (C) 1995-2022 Jean-loup Gailly and Mark Adler. This software is provided 'as-is',
+// without any express or implied warranty. Permission is granted to anyone to use it for any
+// purpose, including commercial applications, and to alter it and redistribute it freely,
+// subject to these restrictions: 1. The origin of this software must not be misrepresented;
+// you must not claim that you wrote the original software. 2. Altered source versions must be
+// plainly marked as such, and must not be misrepresented as being the original software.
+// 3. This notice may not be removed or altered from any source distribution.
+// (This file is such an altered version: a re-expression of part of zlib's deflate.c.)
+#include "tools/common/zlib_level1.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "tools/common/deflate_block.h"
+
+namespace tools {
+namespace {
+
+constexpr int kHashBits = 15;
+constexpr std::size_t kMaxDistance = 32768 - (deflate::kMaxMatch + deflate::kMinMatch + 1);
+constexpr int kMaxChain = 4;         // links followed
+constexpr int kNiceLength = 8;       // a match this long is taken without looking further
+constexpr int kMaxInsertLength = 4;  // the longest match whose strings enter the chains
+constexpr std::uint32_t kAdlerBase = 65521;
+constexpr std::size_t kAdlerRun = 5552;  // the most bytes before the sums must be reduced
+
+// zlib's rolling hash after three bytes: the first byte's top three bits fall out.
+inline unsigned Hash(const std::uint8_t* p) {
+  return ((static_cast<unsigned>(p[0]) << 10) ^ (static_cast<unsigned>(p[1]) << 5) ^ p[2]) &
+         ((1u << kHashBits) - 1);
+}
+
+inline std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// How many bytes from the start the two strings share, up to `limit`.
+inline int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
+  int length = 0;
+  for (; length + 8 <= limit; length += 8) {
+    const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
+    if (difference != 0) {
+      const int zeros = std::endian::native == std::endian::little ? std::countr_zero(difference)
+                                                                   : std::countl_zero(difference);
+      return length + zeros / 8;
+    }
+  }
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
+}
+
+// The hash chains and the block being filled, kept by each thread.
+struct Matcher {
+  std::uint16_t head[1 << kHashBits];  // the latest position of each hash; 0: none
+  std::uint16_t previous[65536];       // the position before each in its chain
+  deflate::BlockSymbols block;
+
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+
+  unsigned Insert(std::size_t at) {
+    const unsigned hash = Hash(data + at);
+    const unsigned before = head[hash];
+    previous[at] = static_cast<std::uint16_t>(before);
+    head[hash] = static_cast<std::uint16_t>(at);
+    return before;
+  }
+
+  // The longest match for the string at `at` along its chain from `candidate`, as zlib finds
+  // it: the first of the longest, ending at once at one of kNiceLength; 2 for none.
+  int LongestMatch(std::size_t at, unsigned candidate, std::size_t& matchAt) const {
+    const int lookahead = static_cast<int>(std::min<std::size_t>(size - at, deflate::kMaxMatch));
+    const int nice = std::min(kNiceLength, lookahead);
+    const std::size_t limit = at > kMaxDistance ? at - kMaxDistance : 0;
+    const std::uint8_t* scan = data + at;
+    int best = deflate::kMinMatch - 1;
+    int chain = kMaxChain;
+    do {
+      const int length = CommonLength(scan, data + candidate, lookahead);
+      if (length > best) {
+        matchAt = candidate;
+        best = length;
+        if (length >= nice) break;
+      }
+    } while ((candidate = previous[candidate]) > limit && --chain != 0);
+    return best;
+  }
+
+  void Run(deflate::BitWriter& bits);
+};
+
+void Matcher::Run(deflate::BitWriter& bits) {
+  std::memset(head, 0, sizeof head);
+  block.Reset();
+  std::size_t at = 0, blockStart = 0;
+  while (at < size) {
+    const std::size_t lookahead = size - at;
+    int length = 0;
+    std::size_t matchAt = 0;
+    if (lookahead >= deflate::kMinMatch) {
+      const unsigned candidate = Insert(at);
+      if (candidate != 0 && at - candidate <= kMaxDistance) {
+        length = LongestMatch(at, candidate, matchAt);
+      }
+    }
+    bool full;
+    if (length >= deflate::kMinMatch) {
+      full = block.Match(static_cast<int>(at - matchAt), length);
+      if (length <= kMaxInsertLength && lookahead - length >= deflate::kMinMatch) {
+        for (int k = 1; k < length; ++k) Insert(at + k);
+      }
+      at += length;
+    } else {
+      full = block.Literal(data[at]);
+      ++at;
+    }
+    if (full) {
+      deflate::WriteBlock(block, data + blockStart, at - blockStart, false, bits);
+      blockStart = at;
+    }
+  }
+  deflate::WriteBlock(block, data + blockStart, at - blockStart, true, bits);
+}
+
+}  // namespace
+
+std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kGroup = 32;
+  std::uint32_t a = 1, b = 0;
+  while (size > 0) {
+    std::size_t run = std::min(size, kAdlerRun - kAdlerRun % kGroup);
+    size -= run;
+    // A group at a time: each byte adds itself to `a` and (kGroup - i) times to `b`, with the
+    // group's `a` before it kGroup times; sums of fixed shape the compiler turns into vectors.
+    for (; run >= kGroup; run -= kGroup, data += kGroup) {
+      std::uint32_t sum = 0, weighted = 0;
+      for (std::size_t i = 0; i < kGroup; ++i) {
+        sum += data[i];
+        weighted += static_cast<std::uint32_t>(kGroup - i) * data[i];
+      }
+      b += a * kGroup + weighted;
+      a += sum;
+    }
+    for (; run > 0; --run) b += a += *data++;
+    a %= kAdlerBase;
+    b %= kAdlerBase;
+  }
+  return b << 16 | a;
+}
+
+bool ZlibLevel1(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
+  if (size > kLevel1LargestInput) return false;
+  thread_local const std::unique_ptr<Matcher> matcher = std::make_unique<Matcher>();
+  // Stored blocks at worst, each with five bytes of its own, and the writer's 8 bytes of room.
+  const std::size_t blocks = size / deflate::kBlockSymbols + 2;
+  const std::size_t start = out.size();
+  out.resize(start + 2 + size + 5 * blocks + 4 + 8);
+  out[start] = 0x78;      // deflate, a 32 KB window
+  out[start + 1] = 0x01;  // the fastest level, no dictionary; the two bytes a multiple of 31
+  deflate::BitWriter bits(out.data() + start + 2);
+  matcher->data = data;
+  matcher->size = size;
+  matcher->Run(bits);
+  std::uint8_t* end = bits.end();
+  const std::uint32_t adler = Adler32(data, size);
+  for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<std::uint8_t>(adler >> shift);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return true;
+}
+
+}  // namespace tools
