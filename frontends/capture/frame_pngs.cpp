@@ -26,6 +26,22 @@ std::string FrameFileName(const std::string& dir, std::int64_t index, const char
   return (std::filesystem::path(dir) / name).string();
 }
 
+std::shared_ptr<FramePngs::FrameData> FramePngs::SpareFrames::Take() {
+  std::unique_ptr<FrameData> data;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      data = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (data == nullptr) data = std::make_unique<FrameData>();
+  return std::shared_ptr<FrameData>(data.release(), [this](FrameData* done) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.emplace_back(done);
+  });
+}
+
 FramePngs::FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads,
                      tools::OutputFile::Temporary temporary)
     : dir_(std::move(dir)),
@@ -106,25 +122,34 @@ bool FramePngs::Write(Job& job, std::string& error) {
   return false;
 }
 
+// The written jobs at the front are named a run at a time, with the lock let go for the run:
+// the lock is wanted by every thread, and taking it again for each file would keep them
+// waiting on one another.
 void FramePngs::CommitReady(std::unique_lock<std::mutex>& lock) {
   if (committing_) return;  // that thread takes this job too
   committing_ = true;
-  while (!stop_ && !jobs_.empty() && jobs_.front().written) {
-    Job& job = jobs_.front();
-    if (!job.error.empty()) {  // every frame before it has its name: the folder ends here
-      FailLocked(job.error);
+  while (!stop_) {
+    std::size_t ready = 0;
+    while (ready < jobs_.size() && jobs_[ready].written && jobs_[ready].error.empty()) ++ready;
+    if (ready == 0) {
+      // Every frame before a failed one has its name: the folder ends here.
+      if (!jobs_.empty() && jobs_.front().written) FailLocked(jobs_.front().error);
       break;
     }
+    std::vector<Job*> run;
+    run.reserve(ready);
+    for (std::size_t i = 0; i < ready; ++i) run.push_back(&jobs_[i]);  // stay put in a deque
     lock.unlock();
-    const bool committed = job.file.Commit();
+    std::size_t committed = 0;
+    while (committed < run.size() && run[committed]->file.Commit()) ++committed;
     lock.lock();
-    if (!committed) {
-      FailLocked(job.file.error());
+    for (std::size_t i = 0; i < committed; ++i) jobs_.pop_front();
+    taken_ -= committed;
+    if (waitingForSpace_ && jobs_.size() <= maxQueued_ / 2) space_.notify_one();
+    if (committed < run.size()) {
+      FailLocked(jobs_.front().file.error());
       break;
     }
-    jobs_.pop_front();
-    --taken_;
-    if (waitingForSpace_ && jobs_.size() <= maxQueued_ / 2) space_.notify_one();
   }
   committing_ = false;
   if (finishing_ && jobs_.empty()) work_.notify_all();
@@ -165,7 +190,7 @@ void FramePngs::Work() {
 bool FramePngs::Frame(const platform::ScannedFrame& frame) {
   if (frame.index < first_ || (last_ >= 0 && frame.index > last_)) return true;
   // Copied before the lock: the threads need not wait for it.
-  auto data = std::make_shared<FrameData>();
+  std::shared_ptr<FrameData> data = spareFrames_.Take();
   data->mode = frame.mode;
   const auto& content = frame.mode == platform::kGraphicsMode ? frame.pixels : frame.text;
   data->content.assign(content.begin(), content.end());

@@ -55,6 +55,16 @@ class FramePngs {
     std::vector<std::uint8_t> content, dac;  // the frame's pixels or text, and its DAC
     bool operator==(const FrameData&) const = default;
   };
+  // Copies of frames done with, kept for the next ones: a frame's 64 KB taken afresh each time
+  // would cost the machine's thread page faults.
+  class SpareFrames {
+   public:
+    std::shared_ptr<FrameData> Take();
+
+   private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<FrameData>> spare_;
+  };
   using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
   struct Job {
     std::int64_t index = 0;
@@ -79,6 +89,7 @@ class FramePngs {
   void WaitForSpace(std::unique_lock<std::mutex>& lock, Ready ready);
   void Stop();
 
+  SpareFrames spareFrames_;  // first, so that it outlives every frame handed out
   std::string dir_;
   std::int64_t first_, last_;
   tools::OutputFile::Temporary temporary_;
