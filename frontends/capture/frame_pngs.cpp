@@ -136,12 +136,17 @@ void FramePngs::CommitReady(std::unique_lock<std::mutex>& lock) {
       if (!jobs_.empty() && jobs_.front().written) FailLocked(jobs_.front().error);
       break;
     }
-    std::vector<Job*> run;
-    run.reserve(ready);
+    std::vector<Job*>& run = run_;
+    run.clear();
     for (std::size_t i = 0; i < ready; ++i) run.push_back(&jobs_[i]);  // stay put in a deque
     lock.unlock();
     std::size_t committed = 0;
     while (committed < run.size() && run[committed]->file.Commit()) ++committed;
+    // What a named job holds is given back here, not under the lock as the job goes.
+    for (std::size_t i = 0; i < committed; ++i) {
+      run[i]->frame.reset();
+      run[i]->png = {};
+    }
     lock.lock();
     for (std::size_t i = 0; i < committed; ++i) jobs_.pop_front();
     taken_ -= committed;
@@ -155,13 +160,15 @@ void FramePngs::CommitReady(std::unique_lock<std::mutex>& lock) {
   if (finishing_ && jobs_.empty()) work_.notify_all();
 }
 
-// Wakes a waiting thread for the jobs not taken, unless one is already on its way: each woken
-// thread wakes the next while jobs remain, so that the machine's thread wakes at most one.
-void FramePngs::WakeLocked() {
+// Whether to wake a waiting thread for the jobs not taken (done once the lock is let go),
+// unless one is already on its way: each woken thread wakes the next while jobs remain, so
+// that the machine's thread wakes at most one.
+bool FramePngs::WakeLocked() {
   if (taken_ < jobs_.size() && idle_ > 0 && wakes_ == 0) {
     ++wakes_;
-    work_.notify_one();
+    return true;
   }
+  return false;
 }
 
 // Each thread takes the next job, writes it, and names what is ready at the front.
@@ -176,8 +183,9 @@ void FramePngs::Work() {
     }
     if (stop_ || taken_ == jobs_.size()) return;
     Job& job = jobs_[taken_++];
-    WakeLocked();
+    const bool wake = WakeLocked();
     lock.unlock();
+    if (wake) work_.notify_one();
     std::string error;
     const bool written = Write(job, error);
     lock.lock();
@@ -208,7 +216,9 @@ bool FramePngs::Frame(const platform::ScannedFrame& frame) {
   job.previousPng = std::move(lastPng_);
   lastFrame_ = job.frame;
   lastPng_ = job.png.get_future().share();
-  WakeLocked();
+  const bool wake = WakeLocked();
+  lock.unlock();
+  if (wake) work_.notify_one();
   return true;
 }
 

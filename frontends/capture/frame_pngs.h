@@ -83,7 +83,7 @@ class FramePngs {
   // Gives the written jobs at the front their names, unless another thread is doing so.
   void CommitReady(std::unique_lock<std::mutex>& lock);
   void FailLocked(const std::string& error);
-  void WakeLocked();
+  bool WakeLocked();
   // Waits on space_ until `ready` or the end, saying so to the threads that commit.
   template <typename Ready>
   void WaitForSpace(std::unique_lock<std::mutex>& lock, Ready ready);
@@ -103,6 +103,7 @@ class FramePngs {
   int wakes_ = 0;                  // of them, woken and not yet running
   bool waitingForSpace_ = false;   // the machine waits on space_
   bool committing_ = false;        // a thread is naming the front jobs' files
+  std::vector<Job*> run_;          // the jobs it names at once
   bool finishing_ = false;         // no more frames come
   bool stop_ = false;
   std::string error_;
