@@ -1,6 +1,6 @@
 // The zlib stream that zlib 1.2.13 writes at level 1 (windowBits 15, memLevel 8, the default
-// strategy, the whole input in one deflate call that finishes it), to the bit, and several
-// times faster: the PNG frames' encoder. Inputs of up to kLevel1LargestInput bytes, which zlib
+// strategy, the whole input in one deflate call that finishes it), to the bit, and faster: the
+// PNG frames' encoder. Inputs of up to kLevel1LargestInput bytes, which zlib
 // holds in its window without ever sliding it (a 320×200 frame's rows are 64,200 bytes).
 #pragma once
 
