@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -103,6 +104,76 @@ Bytes Plant(Bytes base, std::size_t at, const Bytes& text) {
 const Bytes kNine = {200, 201, 202, 203, 204, 205, 206, 207, 208};
 const Bytes kNineOther = {200, 201, 202, 99, 99, 99, 99, 99, 99};  // the same first three
 
+// The first distance of each of the distance codes 0..16 (code 16: 257..384).
+constexpr std::size_t kFirstDistance[18] = {1,  2,  3,  4,  5,  7,   9,   13,  17,
+                                            25, 33, 49, 65, 97, 129, 193, 257, 385};
+
+// One block whose distance codes 0..16 are used 1, 1, 2, 3, 5, ..., 1,597 times (Fibonacci
+// counts, code 0 the fewest): their Huffman tree is 16 deep, one more than deflate allows, so
+// its longest codes must be cut to 15 bits. Random literals, then units of two random literals
+// (more where the distance wanted reaches back into them) and a copy of 8 bytes (a length the
+// matcher takes at the first candidate) from an earlier literal's position at a distance of the
+// code wanted, each source copied once so that it is still the latest position entered with its
+// hash. A single stray match would put a leaf beside the rarest codes and halve the tree's
+// depth: no two literals' positions start the same three bytes, and no copy runs on past its 8
+// bytes.
+Bytes DeepDistanceTree() {
+  std::mt19937 random(12);
+  std::vector<int> codes;
+  for (int k = 0, a = 1, b = 1; k < 17; ++k, std::tie(a, b) = std::tuple{b, a + b}) {
+    codes.insert(codes.end(), static_cast<std::size_t>(a), k);
+  }
+  for (std::size_t i = codes.size() - 1; i > 0; --i) std::swap(codes[i], codes[random() % (i + 1)]);
+  Bytes out;
+  std::vector<bool> seen(1 << 24);  // the three bytes at a literal's position, as a number
+  const auto string = [&](std::size_t at) {
+    return std::size_t{out[at]} << 16 | std::size_t{out[at + 1]} << 8 | out[at + 2];
+  };
+  std::vector<std::size_t> sources;  // literals' positions not copied from yet
+  constexpr std::size_t kPrefix = 400;
+  for (std::size_t at = 0; at < kPrefix; ++at) {
+    sources.push_back(at);
+    do {
+      out.resize(at);
+      out.push_back(static_cast<std::uint8_t>(random()));
+    } while (at >= 2 && seen[string(at - 2)]);
+    if (at >= 2) seen[string(at - 2)] = true;
+  }
+  std::size_t runOn = 0;  // the byte after the last copy's source, which the next must not be
+  for (int code : codes) {
+    const std::size_t first = out.size();
+    // Two literals, or more where the distance wanted reaches back into them.
+    std::size_t literals = 0, from = 0;
+    for (bool found = false; !found;) {
+      sources.push_back(first + literals++);
+      const auto source = std::find_if(sources.begin(), sources.end(), [&](std::size_t at) {
+        const std::size_t distance = first + literals - at;
+        return distance >= kFirstDistance[code] && distance < kFirstDistance[code + 1];
+      });
+      if (literals < 2 || source == sources.end()) continue;
+      from = *source;
+      sources.erase(source);
+      found = true;
+    }
+    // The strings at this unit's literals (and at the prefix's last two) new and distinct.
+    const std::size_t checkFrom = first == kPrefix ? first - 2 : first;
+    std::vector<std::size_t> strings;
+    do {
+      out.resize(first);
+      for (std::size_t i = 0; i < literals; ++i) out.push_back(static_cast<std::uint8_t>(random()));
+      for (std::size_t i = 0; i < 8; ++i) out.push_back(out[from + i]);
+      strings.clear();
+      for (std::size_t at = checkFrom; at < first + literals; ++at) strings.push_back(string(at));
+      std::sort(strings.begin(), strings.end());
+    } while ((first > kPrefix && out[first] == out[runOn]) ||
+             std::adjacent_find(strings.begin(), strings.end()) != strings.end() ||
+             std::any_of(strings.begin(), strings.end(), [&](std::size_t s) { return seen[s]; }));
+    for (std::size_t s : strings) seen[s] = true;
+    runOn = from + 8;
+  }
+  return out;
+}
+
 struct Case {
   const char* name;
   Bytes input;
@@ -161,6 +232,7 @@ std::vector<Case> Cases() {
   mixed.insert(mixed.end(), noise.begin(), noise.end());
   mixed.insert(mixed.end(), 20000, 9);
   cases.push_back({"stored, fixed and dynamic blocks in one stream", mixed});
+  cases.push_back({"a distance tree cut to 15 bits", DeepDistanceTree()});
   return cases;
 }
 
@@ -178,19 +250,156 @@ TEST(ZlibLevel1, WritesWhatZlibWritesAtLevel1) {
 }
 
 // Streams fixed once and for all, whatever the zlib at hand: a header and an empty block, the
-// block boundaries, and matches at the window's edge.
+// block boundaries, matches at the window's edge, and a tree cut to 15 bits.
 TEST(ZlibLevel1, PinnedStreams) {
   EXPECT_EQ(Ours({}), (Bytes{0x78, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
   const std::vector<Case> cases = Cases();
   for (const auto& [index, size, crc] :
        {std::tuple{5, 303u, 0x05ce4381u}, std::tuple{9, 10258u, 0x02500c30u},
         std::tuple{17, 1696u, 0x4b668b26u}, std::tuple{21, 24867u, 0x64509b0du},
-        std::tuple{28, 27767u, 0xc950dbfbu}}) {
+        std::tuple{28, 27767u, 0xc950dbfbu}, std::tuple{29, 14950u, 0x30814dc3u}}) {
     SCOPED_TRACE(cases[index].name);
     const Bytes ours = Ours(cases[index].input);
     EXPECT_EQ(ours.size(), size);
     EXPECT_EQ(Crc(ours), crc);
   }
+}
+
+// Reads a deflate stream's bits, LSB first.
+class BitReader {
+ public:
+  BitReader(const Bytes& bytes, std::size_t byte) : bytes_(bytes), bit_(8 * byte) {}
+  unsigned Get(int count) {
+    unsigned value = 0;
+    for (int i = 0; i < count; ++i, ++bit_) {
+      value |= static_cast<unsigned>((bytes_.at(bit_ / 8) >> (bit_ % 8)) & 1) << i;
+    }
+    return value;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t bit_;
+};
+
+// A canonical Huffman code from its lengths, decoded a bit at a time.
+class Decoder {
+ public:
+  explicit Decoder(const std::vector<int>& lengths) {
+    for (int length : lengths) ++counts_[length];
+    for (int length = 1; length <= 15; ++length) {
+      for (std::size_t n = 0; n < lengths.size(); ++n) {
+        if (lengths[n] == length) symbols_.push_back(static_cast<int>(n));
+      }
+    }
+  }
+  int Decode(BitReader& bits) const {
+    int code = 0, first = 0, index = 0;
+    for (int length = 1; length <= 15; ++length) {
+      code |= static_cast<int>(bits.Get(1));
+      if (code - first < counts_[length])
+        return symbols_[static_cast<std::size_t>(index + code - first)];
+      index += counts_[length];
+      first = (first + counts_[length]) << 1;
+      code <<= 1;
+    }
+    ADD_FAILURE() << "not a code";
+    return 0;
+  }
+
+ private:
+  int counts_[16] = {};
+  std::vector<int> symbols_;  // by length, then by value
+};
+
+// The first block of a zlib stream, a dynamic one: its two trees' code lengths and how often
+// each of their codes comes in its symbols.
+struct DynamicBlock {
+  bool last = false;
+  std::vector<int> literalLengths, distanceLengths;
+  std::vector<std::uint32_t> literalCounts, distanceCounts;
+};
+
+DynamicBlock ReadDynamicBlock(const Bytes& stream) {
+  DynamicBlock block;
+  BitReader bits(stream, 2);
+  block.last = bits.Get(1) == 1;
+  EXPECT_EQ(bits.Get(2), 2u) << "not a dynamic block";
+  const unsigned literals = bits.Get(5) + 257, distances = bits.Get(5) + 1;
+  const unsigned lengthCodes = bits.Get(4) + 4;
+  constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  std::vector<int> codeLengths(19, 0);
+  for (unsigned i = 0; i < lengthCodes; ++i) codeLengths[kOrder[i]] = static_cast<int>(bits.Get(3));
+  const Decoder lengthDecoder(codeLengths);
+  std::vector<int> lengths;
+  while (lengths.size() < literals + distances) {
+    const int code = lengthDecoder.Decode(bits);
+    if (code < 16) {
+      lengths.push_back(code);
+    } else if (code == 16) {
+      EXPECT_FALSE(lengths.empty()) << "a repeat of no length";
+      const int previous = lengths.empty() ? 0 : lengths.back();
+      lengths.insert(lengths.end(), 3 + bits.Get(2), previous);
+    } else {
+      lengths.insert(lengths.end(), code == 17 ? 3 + bits.Get(3) : 11 + bits.Get(7), 0);
+    }
+  }
+  EXPECT_EQ(lengths.size(), literals + distances) << "a repeat past the lengths";
+  block.literalLengths.assign(lengths.begin(), lengths.begin() + literals);
+  block.distanceLengths.assign(lengths.begin() + literals, lengths.begin() + literals + distances);
+  block.literalCounts.assign(literals, 0);
+  block.distanceCounts.assign(distances, 0);
+  const Decoder literal(block.literalLengths), distance(block.distanceLengths);
+  for (int symbol = literal.Decode(bits); symbol != 256; symbol = literal.Decode(bits)) {
+    ++block.literalCounts.at(static_cast<std::size_t>(symbol));
+    if (symbol < 256) continue;
+    const int lengthCode = symbol - 257;
+    bits.Get(lengthCode < 8 || lengthCode == 28 ? 0 : lengthCode / 4 - 1);
+    const int distanceCode = distance.Decode(bits);
+    ++block.distanceCounts.at(static_cast<std::size_t>(distanceCode));
+    bits.Get(distanceCode < 4 ? 0 : distanceCode / 2 - 1);
+  }
+  ++block.literalCounts[256];
+  return block;
+}
+
+// The depth of a Huffman tree of these frequencies with no limit on its codes' lengths, the
+// shallower of equal frequencies taken first.
+int UnlimitedDepth(const std::vector<std::uint32_t>& frequencies) {
+  std::vector<std::pair<std::uint64_t, int>> nodes;  // frequency, depth: a min-heap
+  for (std::uint32_t f : frequencies) {
+    if (f != 0) nodes.emplace_back(f, 0);
+  }
+  const auto after = std::greater<>();
+  std::make_heap(nodes.begin(), nodes.end(), after);
+  while (nodes.size() > 1) {
+    std::pop_heap(nodes.begin(), nodes.end(), after);
+    const auto a = nodes.back();
+    nodes.pop_back();
+    std::pop_heap(nodes.begin(), nodes.end(), after);
+    const auto b = nodes.back();
+    nodes.back() = {a.first + b.first, std::max(a.second, b.second) + 1};
+    std::push_heap(nodes.begin(), nodes.end(), after);
+  }
+  return nodes.empty() ? 0 : nodes.front().second;
+}
+
+// A tree that would be deeper than 15 is cut to 15 and stays a complete code (its lengths'
+// Kraft sum exactly 1), as zlib's repair leaves it; the stream itself is checked against
+// zlib's in the table above.
+TEST(ZlibLevel1, CutsADistanceTreeDeeperThan15Bits) {
+  const DynamicBlock block = ReadDynamicBlock(Ours(DeepDistanceTree()));
+  EXPECT_TRUE(block.last) << "one block";
+  EXPECT_GE(std::count_if(block.distanceCounts.begin(), block.distanceCounts.end(),
+                          [](std::uint32_t n) { return n != 0; }),
+            17);
+  EXPECT_GT(UnlimitedDepth(block.distanceCounts), 15);
+  EXPECT_EQ(*std::max_element(block.distanceLengths.begin(), block.distanceLengths.end()), 15);
+  std::uint32_t kraft = 0;  // in units of 2^-15
+  for (int length : block.distanceLengths) {
+    if (length != 0) kraft += 1u << (15 - length);
+  }
+  EXPECT_EQ(kraft, 1u << 15);
 }
 
 // Larger inputs would slide zlib's window: they are left to zlib.
