@@ -104,26 +104,42 @@ Bytes Plant(Bytes base, std::size_t at, const Bytes& text) {
 const Bytes kNine = {200, 201, 202, 203, 204, 205, 206, 207, 208};
 const Bytes kNineOther = {200, 201, 202, 99, 99, 99, 99, 99, 99};  // the same first three
 
-// The first distance of each of the distance codes 0..16 (code 16: 257..384).
+// The first distance of each of the distance codes 0..16 (code 16: 257..384), and the first
+// length of each of the length codes 5..20 (symbols 262..277).
 constexpr std::size_t kFirstDistance[18] = {1,  2,  3,  4,  5,  7,   9,   13,  17,
                                             25, 33, 49, 65, 97, 129, 193, 257, 385};
+constexpr std::size_t kFirstLength[16] = {8,  9,  10, 11, 13, 15, 17, 19,
+                                          23, 27, 31, 35, 43, 51, 59, 67};
 
-// One block whose distance codes 0..16 are used 1, 1, 2, 3, 5, ..., 1,597 times (Fibonacci
-// counts, code 0 the fewest): their Huffman tree is 16 deep, one more than deflate allows, so
-// its longest codes must be cut to 15 bits. Random literals, then units of two random literals
-// (more where the distance wanted reaches back into them) and a copy of 8 bytes (a length the
-// matcher takes at the first candidate) from an earlier literal's position at a distance of the
-// code wanted, each source copied once so that it is still the latest position entered with its
-// hash. A single stray match would put a leaf beside the rarest codes and halve the tree's
-// depth: no two literals' positions start the same three bytes, and no copy runs on past its 8
-// bytes.
-Bytes DeepDistanceTree() {
+// `counts[i]` times each i, in a shuffled order (the same with every standard library).
+std::vector<std::size_t> Shuffled(const std::vector<std::size_t>& counts, std::mt19937& random) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < counts.size(); ++i) out.insert(out.end(), counts[i], i);
+  for (std::size_t i = out.size() - 1; i > 0; --i) std::swap(out[i], out[random() % (i + 1)]);
+  return out;
+}
+
+// One block whose two trees would both be 16 deep, one more than deflate allows, so that the
+// longest codes of each must be cut to 15 bits: Fibonacci counts, the rarest at the bottom of
+// the tree. Distance codes 0..16 are used 1, 1, 2, 3, 5, ..., 1,597 times; the end of the block
+// once, then the length codes 20 down to 5 1, 2, 3, ..., 987 and 1,598 times (one more, as
+// many lengths as distances), beside literals of only 32 values (each about 270 times, heavy
+// enough to leave the chain of rare codes whole). Random literals, then units of two (more
+// where the distance wanted reaches back into them) and a copy of the length wanted (8 bytes
+// or more, which the matcher takes at the first candidate) from an earlier literal's position
+// at a distance of the code wanted, each source copied once so that it is still the latest
+// position entered with its hash. A single stray match would put a leaf beside the rarest codes
+// and halve the tree's depth: no two literals' positions start the same three bytes, and no
+// copy runs on past its length.
+Bytes DeepTrees() {
   std::mt19937 random(12);
-  std::vector<int> codes;
-  for (int k = 0, a = 1, b = 1; k < 17; ++k, std::tie(a, b) = std::tuple{b, a + b}) {
-    codes.insert(codes.end(), static_cast<std::size_t>(a), k);
-  }
-  for (std::size_t i = codes.size() - 1; i > 0; --i) std::swap(codes[i], codes[random() % (i + 1)]);
+  std::vector<std::size_t> fibonacci = {1, 1};
+  while (fibonacci.size() < 17) fibonacci.push_back(fibonacci.back() + fibonacci.end()[-2]);
+  const std::vector<std::size_t> codes = Shuffled(fibonacci, random);
+  std::vector<std::size_t> lengthCounts(fibonacci.rbegin(), fibonacci.rend() - 1);
+  ++lengthCounts[0];  // as many copies as distances
+  const std::vector<std::size_t> lengths = Shuffled(lengthCounts, random);
+  const auto literal = [&] { return static_cast<std::uint8_t>(random() % 32); };
   Bytes out;
   std::vector<bool> seen(1 << 24);  // the three bytes at a literal's position, as a number
   const auto string = [&](std::size_t at) {
@@ -135,12 +151,13 @@ Bytes DeepDistanceTree() {
     sources.push_back(at);
     do {
       out.resize(at);
-      out.push_back(static_cast<std::uint8_t>(random()));
+      out.push_back(literal());
     } while (at >= 2 && seen[string(at - 2)]);
     if (at >= 2) seen[string(at - 2)] = true;
   }
   std::size_t runOn = 0;  // the byte after the last copy's source, which the next must not be
-  for (int code : codes) {
+  for (std::size_t unit = 0; unit < codes.size(); ++unit) {
+    const std::size_t code = codes[unit], length = kFirstLength[lengths[unit]];
     const std::size_t first = out.size();
     // Two literals, or more where the distance wanted reaches back into them.
     std::size_t literals = 0, from = 0;
@@ -160,8 +177,8 @@ Bytes DeepDistanceTree() {
     std::vector<std::size_t> strings;
     do {
       out.resize(first);
-      for (std::size_t i = 0; i < literals; ++i) out.push_back(static_cast<std::uint8_t>(random()));
-      for (std::size_t i = 0; i < 8; ++i) out.push_back(out[from + i]);
+      for (std::size_t i = 0; i < literals; ++i) out.push_back(literal());
+      for (std::size_t i = 0; i < length; ++i) out.push_back(out[from + i]);
       strings.clear();
       for (std::size_t at = checkFrom; at < first + literals; ++at) strings.push_back(string(at));
       std::sort(strings.begin(), strings.end());
@@ -169,7 +186,7 @@ Bytes DeepDistanceTree() {
              std::adjacent_find(strings.begin(), strings.end()) != strings.end() ||
              std::any_of(strings.begin(), strings.end(), [&](std::size_t s) { return seen[s]; }));
     for (std::size_t s : strings) seen[s] = true;
-    runOn = from + 8;
+    runOn = from + length;
   }
   return out;
 }
@@ -232,7 +249,7 @@ std::vector<Case> Cases() {
   mixed.insert(mixed.end(), noise.begin(), noise.end());
   mixed.insert(mixed.end(), 20000, 9);
   cases.push_back({"stored, fixed and dynamic blocks in one stream", mixed});
-  cases.push_back({"a distance tree cut to 15 bits", DeepDistanceTree()});
+  cases.push_back({"both trees cut to 15 bits", DeepTrees()});
   return cases;
 }
 
@@ -250,14 +267,14 @@ TEST(ZlibLevel1, WritesWhatZlibWritesAtLevel1) {
 }
 
 // Streams fixed once and for all, whatever the zlib at hand: a header and an empty block, the
-// block boundaries, matches at the window's edge, and a tree cut to 15 bits.
+// block boundaries, matches at the window's edge, and trees cut to 15 bits.
 TEST(ZlibLevel1, PinnedStreams) {
   EXPECT_EQ(Ours({}), (Bytes{0x78, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
   const std::vector<Case> cases = Cases();
   for (const auto& [index, size, crc] :
        {std::tuple{5, 303u, 0x05ce4381u}, std::tuple{9, 10258u, 0x02500c30u},
         std::tuple{17, 1696u, 0x4b668b26u}, std::tuple{21, 24867u, 0x64509b0du},
-        std::tuple{28, 27767u, 0xc950dbfbu}, std::tuple{29, 14950u, 0x30814dc3u}}) {
+        std::tuple{28, 27767u, 0xc950dbfbu}, std::tuple{29, 13290u, 0xad1c1774u}}) {
     SCOPED_TRACE(cases[index].name);
     const Bytes ours = Ours(cases[index].input);
     EXPECT_EQ(ours.size(), size);
@@ -384,22 +401,26 @@ int UnlimitedDepth(const std::vector<std::uint32_t>& frequencies) {
   return nodes.empty() ? 0 : nodes.front().second;
 }
 
-// A tree that would be deeper than 15 is cut to 15 and stays a complete code (its lengths'
-// Kraft sum exactly 1), as zlib's repair leaves it; the stream itself is checked against
+// Trees that would be deeper than 15 are cut to 15 and stay complete codes (their lengths'
+// Kraft sums exactly 1), as zlib's repair leaves them; the stream itself is checked against
 // zlib's in the table above.
-TEST(ZlibLevel1, CutsADistanceTreeDeeperThan15Bits) {
-  const DynamicBlock block = ReadDynamicBlock(Ours(DeepDistanceTree()));
+TEST(ZlibLevel1, CutsTreesDeeperThan15Bits) {
+  const DynamicBlock block = ReadDynamicBlock(Ours(DeepTrees()));
   EXPECT_TRUE(block.last) << "one block";
-  EXPECT_GE(std::count_if(block.distanceCounts.begin(), block.distanceCounts.end(),
-                          [](std::uint32_t n) { return n != 0; }),
-            17);
-  EXPECT_GT(UnlimitedDepth(block.distanceCounts), 15);
-  EXPECT_EQ(*std::max_element(block.distanceLengths.begin(), block.distanceLengths.end()), 15);
-  std::uint32_t kraft = 0;  // in units of 2^-15
-  for (int length : block.distanceLengths) {
-    if (length != 0) kraft += 1u << (15 - length);
+  for (const auto& [tree, counts, lengths] :
+       {std::tuple{"literal/length", &block.literalCounts, &block.literalLengths},
+        std::tuple{"distance", &block.distanceCounts, &block.distanceLengths}}) {
+    SCOPED_TRACE(tree);
+    EXPECT_GE(std::count_if(counts->begin(), counts->end(), [](std::uint32_t n) { return n != 0; }),
+              17);
+    EXPECT_GT(UnlimitedDepth(*counts), 15);
+    EXPECT_EQ(*std::max_element(lengths->begin(), lengths->end()), 15);
+    std::uint32_t kraft = 0;  // in units of 2^-15
+    for (int length : *lengths) {
+      if (length != 0) kraft += 1u << (15 - length);
+    }
+    EXPECT_EQ(kraft, 1u << 15);
   }
-  EXPECT_EQ(kraft, 1u << 15);
 }
 
 // Larger inputs would slide zlib's window: they are left to zlib.
