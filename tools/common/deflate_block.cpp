@@ -270,10 +270,28 @@ void RunsOfLengths(const Tree& tree, Emit emit) {
   }
 }
 
+// A block's codes joined for sending: a symbol's bits found by one lookup (a literal) or two
+// (a match) and sent by one Put.
+struct SymbolCodes {
+  // By the literal, then by 256 + the match length less kMinMatch: the literal's code, or the
+  // length's code with its extra bits after it, as bits << 8 | their count (at most 15 + 5).
+  std::uint32_t literalOrLength[512];
+  // As kCodeTables.distanceCode is indexed: the distance code, its extra bits' count and the
+  // first distance less one it stands for.
+  struct Distance {
+    std::uint16_t bits;
+    std::uint8_t length;
+    std::uint8_t extraBits;
+    std::uint16_t base;
+  } distance[512];
+  std::uint32_t endOfBlock;  // as literalOrLength
+};
+
 // The block's trees: literal/length, distance and the bit-length code of their lengths.
 struct BlockTrees {
   Tree literal, distance, bitLength;
   TreeBuilder builder;
+  SymbolCodes joined;
   int lastBitLengthRank = 0;  // the rank in kBitLengthOrder of the last bit-length code sent
 };
 
@@ -313,31 +331,51 @@ void SendTrees(const BlockTrees& trees, BitWriter& bits) {
   RunsOfLengths(trees.distance, send);
 }
 
-void SendSymbols(const BlockSymbols& block, const Code* literal, const Code* distance,
-                 BitWriter& bits) {
+std::uint32_t Joined(const Code& code, unsigned extra, int extraBits) {
+  return (code.bits | extra << code.length) << 8 |
+         static_cast<std::uint32_t>(code.length + extraBits);
+}
+
+void JoinCodes(const Code* literal, const Code* distance, SymbolCodes& joined) {
+  for (int n = 0; n < kLiterals; ++n) joined.literalOrLength[n] = Joined(literal[n], 0, 0);
+  joined.endOfBlock = Joined(literal[kEndOfBlock], 0, 0);
+  for (int lengthLess3 = 0; lengthLess3 < 256; ++lengthLess3) {
+    const int code = LengthCode(lengthLess3);
+    joined.literalOrLength[256 + lengthLess3] = Joined(
+        literal[kLiterals + 1 + code],
+        static_cast<unsigned>(lengthLess3 - kCodeTables.lengthBase[code]), kLengthExtraBits[code]);
+  }
+  for (int slot = 0; slot < 512; ++slot) {
+    const int code = kCodeTables.distanceCode[slot];
+    joined.distance[slot] = {distance[code].bits, distance[code].length, kDistanceExtraBits[code],
+                             kCodeTables.distanceBase[code]};
+  }
+}
+
+void SendSymbols(const BlockSymbols& block, const SymbolCodes& codes, BitWriter& writer) {
+  // A copy of the writer in registers: through the caller's, every byte stored could have
+  // changed its state, which would be read back from memory for each symbol.
+  BitWriter bits = writer;
   for (int i = 0; i < block.count; ++i) {
     const std::uint32_t symbol = block.symbols[i];
     const unsigned dist = symbol >> 8;
-    const unsigned lc = symbol & 0xff;
     if (dist == 0) {
-      bits.Put(literal[lc].bits, literal[lc].length);
+      const std::uint32_t literal = codes.literalOrLength[symbol];
+      bits.Put(literal >> 8, static_cast<int>(literal & 0xff));
       continue;
     }
-    const int lengthCode = LengthCode(static_cast<int>(lc));
-    const Code& l = literal[kLiterals + 1 + lengthCode];
-    const int lengthExtra = kLengthExtraBits[lengthCode];
-    std::uint64_t out = l.bits | static_cast<std::uint64_t>(lc - kCodeTables.lengthBase[lengthCode])
-                                     << l.length;
-    int count = l.length + lengthExtra;
-    const int distanceCode = DistanceCode(static_cast<int>(dist - 1));
-    const Code& d = distance[distanceCode];
-    out |= static_cast<std::uint64_t>(d.bits) << count;
-    count += d.length;
-    out |= static_cast<std::uint64_t>(dist - 1 - kCodeTables.distanceBase[distanceCode]) << count;
-    count += kDistanceExtraBits[distanceCode];
-    bits.Put(out, count);  // at most 15 + 5 + 15 + 13 bits
+    const std::uint32_t length = codes.literalOrLength[256 + (symbol & 0xff)];
+    const unsigned distanceLess1 = dist - 1;
+    const SymbolCodes::Distance& d =
+        codes.distance[distanceLess1 < 256 ? distanceLess1 : 256 + (distanceLess1 >> 7)];
+    const std::uint32_t extra = distanceLess1 - d.base;
+    const int lengthBits = static_cast<int>(length & 0xff);
+    const std::uint64_t tail = d.bits | static_cast<std::uint64_t>(extra) << d.length;
+    // At most 15 + 5 + 15 + 13 bits.
+    bits.Put((length >> 8) | tail << lengthBits, lengthBits + d.length + d.extraBits);
   }
-  bits.Put(literal[kEndOfBlock].bits, literal[kEndOfBlock].length);
+  bits.Put(codes.endOfBlock >> 8, static_cast<int>(codes.endOfBlock & 0xff));
+  writer = bits;
 }
 
 }  // namespace
@@ -361,11 +399,17 @@ void WriteBlock(BlockSymbols& block, const std::uint8_t* stored, std::size_t sto
     bits.PutBytes(stored, storedLength);
   } else if (fixedBytes == optimalBytes) {
     bits.Put(kFixedBlock << 1 | lastBit, 3);
-    SendSymbols(block, kFixed.literal, kFixed.distance, bits);
+    static const SymbolCodes fixed = [] {
+      SymbolCodes joined;
+      JoinCodes(kFixed.literal, kFixed.distance, joined);
+      return joined;
+    }();
+    SendSymbols(block, fixed, bits);
   } else {
     bits.Put(kDynamicBlock << 1 | lastBit, 3);
     SendTrees(trees, bits);
-    SendSymbols(block, trees.literal.code, trees.distance.code, bits);
+    JoinCodes(trees.literal.code, trees.distance.code, trees.joined);
+    SendSymbols(block, trees.joined, bits);
   }
   if (last) bits.AlignToByte();
   block.Reset();

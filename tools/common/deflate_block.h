@@ -86,9 +86,8 @@ class BitWriter {
     buffer_ |= bits << filled_;
     filled_ += count;
     Store(buffer_);
-    const int bytes = filled_ >> 3;
-    out_ += bytes;
-    buffer_ = bytes == 8 ? 0 : buffer_ >> (8 * bytes);
+    out_ += filled_ >> 3;
+    buffer_ >>= filled_ & ~7;  // at most 56: 7 bits held before and 56 put
     filled_ &= 7;
   }
   // Pads the last byte with zero bits.
