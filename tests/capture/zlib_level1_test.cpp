@@ -432,7 +432,7 @@ TEST(ZlibLevel1, LeavesInputsThatWouldSlideTheWindowToZlib) {
 }
 
 TEST(ZlibLevel1, Adler32IsZlibs) {
-  for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 5552u, 5553u, 100000u}) {
+  for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 64u, 5536u, 5552u, 5553u, 5568u, 100000u}) {
     const Bytes in = Random(size, static_cast<unsigned>(size), 256);
     const Bytes ones(size, 0xff);  // the largest sums
     EXPECT_EQ(Adler32(in.data(), in.size()), adler32(1, in.data(), static_cast<uInt>(in.size())))

@@ -20,6 +20,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "tools/common/deflate_block.h"
 
 namespace tools {
@@ -133,9 +137,8 @@ void Matcher::Run(deflate::BitWriter& bits) {
   deflate::WriteBlock(block, data + blockStart, at - blockStart, true, bits);
 }
 
-}  // namespace
-
-std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
+// The sums over runs short enough that `b` cannot pass 32 bits before it is reduced.
+std::uint32_t PortableAdler32(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kGroup = 32;
   std::uint32_t a = 1, b = 0;
   while (size > 0) {
@@ -157,6 +160,60 @@ std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
     b %= kAdlerBase;
   }
   return b << 16 | a;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The sum of the eight 32-bit lanes.
+__attribute__((target("avx2"))) std::uint32_t Total(__m256i v) {
+  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4e));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xb1));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+}
+
+// 32 bytes a step in AVX2: the bytes' sum (SAD against zero), their sum weighted 32..1 (a
+// multiply-add of bytes by words, then of words by ones), and the sum of the sums before each
+// step, which counts 32 times in `b`.
+__attribute__((target("avx2"))) std::uint32_t Avx2Adler32(const std::uint8_t* data,
+                                                          std::size_t size) {
+  constexpr std::size_t kStep = 32;
+  const __m256i weights =
+      _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                       13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint32_t a = 1, b = 0;
+  while (size >= kStep) {
+    const std::size_t steps = std::min(size, kAdlerRun) / kStep;
+    __m256i sums = zero, weighted = zero, before = zero;
+    for (std::size_t i = 0; i < steps; ++i, data += kStep) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+      before = _mm256_add_epi32(before, sums);
+      sums = _mm256_add_epi32(sums, _mm256_sad_epu8(bytes, zero));
+      weighted =
+          _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+    }
+    size -= steps * kStep;
+    // The run's terms add up to no more than 32 bits can hold (the run is no longer than
+    // kAdlerRun), each of them less.
+    b += static_cast<std::uint32_t>(steps * kStep) * a + kStep * Total(before) + Total(weighted);
+    a += Total(sums);
+    a %= kAdlerBase;
+    b %= kAdlerBase;
+  }
+  for (; size > 0; --size) b += a += *data++;
+  return (b % kAdlerBase) << 16 | a % kAdlerBase;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return Avx2Adler32(data, size);
+#endif
+  return PortableAdler32(data, size);
 }
 
 bool ZlibLevel1(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
