@@ -431,15 +431,19 @@ TEST(ZlibLevel1, LeavesInputsThatWouldSlideTheWindowToZlib) {
   EXPECT_EQ(out, (Bytes{1, 2}));
 }
 
+// Both forms: the one this processor runs and the portable one.
 TEST(ZlibLevel1, Adler32IsZlibs) {
-  for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 64u, 5536u, 5552u, 5553u, 5568u, 100000u}) {
-    const Bytes in = Random(size, static_cast<unsigned>(size), 256);
-    const Bytes ones(size, 0xff);  // the largest sums
-    EXPECT_EQ(Adler32(in.data(), in.size()), adler32(1, in.data(), static_cast<uInt>(in.size())))
-        << size;
-    EXPECT_EQ(Adler32(ones.data(), ones.size()),
-              adler32(1, ones.data(), static_cast<uInt>(ones.size())))
-        << size;
+  for (const auto sum : {&Adler32, &PortableAdler32}) {
+    for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 64u, 5536u, 5552u, 5553u, 5568u, 100000u}) {
+      const Bytes in = Random(size, static_cast<unsigned>(size), 256);
+      const Bytes ones(size, 0xff);  // the largest sums
+      const char* form = sum == &Adler32 ? "dispatched" : "portable";
+      EXPECT_EQ(sum(in.data(), in.size()), adler32(1, in.data(), static_cast<uInt>(in.size())))
+          << form << ", " << size;
+      EXPECT_EQ(sum(ones.data(), ones.size()),
+                adler32(1, ones.data(), static_cast<uInt>(ones.size())))
+          << form << ", " << size;
+    }
   }
 }
 

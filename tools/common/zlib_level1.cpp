@@ -137,31 +137,6 @@ void Matcher::Run(deflate::BitWriter& bits) {
   deflate::WriteBlock(block, data + blockStart, at - blockStart, true, bits);
 }
 
-// The sums over runs short enough that `b` cannot pass 32 bits before it is reduced.
-std::uint32_t PortableAdler32(const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t kGroup = 32;
-  std::uint32_t a = 1, b = 0;
-  while (size > 0) {
-    std::size_t run = std::min(size, kAdlerRun - kAdlerRun % kGroup);
-    size -= run;
-    // A group at a time: each byte adds itself to `a` and (kGroup - i) times to `b`, with the
-    // group's `a` before it kGroup times; sums of fixed shape the compiler turns into vectors.
-    for (; run >= kGroup; run -= kGroup, data += kGroup) {
-      std::uint32_t sum = 0, weighted = 0;
-      for (std::size_t i = 0; i < kGroup; ++i) {
-        sum += data[i];
-        weighted += static_cast<std::uint32_t>(kGroup - i) * data[i];
-      }
-      b += a * kGroup + weighted;
-      a += sum;
-    }
-    for (; run > 0; --run) b += a += *data++;
-    a %= kAdlerBase;
-    b %= kAdlerBase;
-  }
-  return b << 16 | a;
-}
-
 #if defined(__x86_64__) || defined(__i386__)
 // The sum of the eight 32-bit lanes.
 __attribute__((target("avx2"))) std::uint32_t Total(__m256i v) {
@@ -207,6 +182,31 @@ __attribute__((target("avx2"))) std::uint32_t Avx2Adler32(const std::uint8_t* da
 #endif
 
 }  // namespace
+
+// The sums over runs short enough that `b` cannot pass 32 bits before it is reduced.
+std::uint32_t PortableAdler32(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kGroup = 32;
+  std::uint32_t a = 1, b = 0;
+  while (size > 0) {
+    std::size_t run = std::min(size, kAdlerRun - kAdlerRun % kGroup);
+    size -= run;
+    // A group at a time: each byte adds itself to `a` and (kGroup - i) times to `b`, with the
+    // group's `a` before it kGroup times; sums of fixed shape the compiler turns into vectors.
+    for (; run >= kGroup; run -= kGroup, data += kGroup) {
+      std::uint32_t sum = 0, weighted = 0;
+      for (std::size_t i = 0; i < kGroup; ++i) {
+        sum += data[i];
+        weighted += static_cast<std::uint32_t>(kGroup - i) * data[i];
+      }
+      b += a * kGroup + weighted;
+      a += sum;
+    }
+    for (; run > 0; --run) b += a += *data++;
+    a %= kAdlerBase;
+    b %= kAdlerBase;
+  }
+  return b << 16 | a;
+}
 
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -19,4 +19,7 @@ bool ZlibLevel1(const std::uint8_t* data, std::size_t size, std::vector<std::uin
 // The Adler-32 checksum of the bytes (RFC 1950), 1 for none.
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size);
 
+// The same sum without vector instructions: what Adler32 runs on a processor without AVX2.
+std::uint32_t PortableAdler32(const std::uint8_t* data, std::size_t size);
+
 }  // namespace tools
