@@ -202,6 +202,18 @@ void WarpUnitAllRuns(const WarpColumns& columns, int unit, const WarpRunList& ru
   for (; r < runs.count; ++r) WarpUnitRuns<V, kConsecutive, 1>(columns, unit, runs, r);
 }
 
+// Units `firstUnit` to the last of every run.
+template <class V>
+void WarpUnitsAllRuns(const WarpColumns& columns, int firstUnit, const WarpRunList& runs) {
+  for (int unit = firstUnit; unit < columns.units; ++unit) {
+    if (columns.consecutive) {
+      WarpUnitAllRuns<V, true>(columns, unit, runs);
+    } else {
+      WarpUnitAllRuns<V, false>(columns, unit, runs);
+    }
+  }
+}
+
 // The pieces of kRuns runs from `firstRun` (kernels.h), each piece's loads ahead of its
 // stores.
 struct WarpPiece {
@@ -239,21 +251,10 @@ void WarpRuns(const WarpColumns& columns, const WarpRunList& runs) {
     int r = 0;
     for (; r + kTogether <= runs.count; r += kTogether) WarpPieceRuns<kTogether>(columns, runs, r);
     for (; r < runs.count; ++r) WarpPieceRuns<1>(columns, runs, r);
-    const int last = columns.units - 1;
-    if (columns.consecutive) {
-      WarpUnitAllRuns<V, true>(columns, last, runs);
-    } else {
-      WarpUnitAllRuns<V, false>(columns, last, runs);
-    }
+    WarpUnitsAllRuns<V>(columns, columns.units - 1, runs);  // the last unit, after the pieces
     return;
   }
-  for (int unit = 0; unit < columns.units; ++unit) {
-    if (columns.consecutive) {
-      WarpUnitAllRuns<V, true>(columns, unit, runs);
-    } else {
-      WarpUnitAllRuns<V, false>(columns, unit, runs);
-    }
-  }
+  WarpUnitsAllRuns<V>(columns, 0, runs);
 }
 
 // Lissajous dots (kernels.h), V::kBytes / 2 dots at a time in 16-bit lanes. The factor times

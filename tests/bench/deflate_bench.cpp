@@ -3,13 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
-#include "platform/machine.h"
-#include "show/program.h"
-#include "tests/support/null_frontend.h"
-#include "tools/common/frame_image.h"
+#include "tests/support/show_frame_rows.h"
 #include "tools/common/zlib_level1.h"
 
 namespace {
@@ -19,30 +18,17 @@ using Bytes = std::vector<std::uint8_t>;
 // Four frames from across the show, from the plainest (about 3 KB packed) to the busiest (29 KB).
 constexpr std::int64_t kFrames[] = {1000, 4000, 6000, 9000};
 
-const std::vector<Bytes>& FrameRows() {
-  static const std::vector<Bytes> rows = [] {
-    std::vector<Bytes> out;
-    test_support::NullFrontend frontend;
-    frontend.keepAudio = false;
-    frontend.onFrame = [&](const platform::ScannedFrame& frame) {
-      for (const std::int64_t wanted : kFrames) {
-        if (frame.index != wanted) continue;
-        const tools::IndexedImage image = tools::FrameImage(frame);
-        Bytes raw;
-        tools::UnfilteredRows(image.pixels.data(), image.width, image.height, raw);
-        out.push_back(std::move(raw));
-      }
-    };
-    platform::Machine pc;
-    pc.SetFrontend(&frontend);
-    pc.Run(show::RunIntro);
-    return out;
-  }();
-  return rows;
+// The rows of frame `k` of kFrames.
+const Bytes& Rows(std::size_t k) {
+  static const std::vector<test_support::FrameRows> frames =
+      test_support::ShowFrameRows([](std::int64_t index) {
+        return std::find(std::begin(kFrames), std::end(kFrames), index) != std::end(kFrames);
+      });
+  return frames.at(k).rows;
 }
 
 void Ours(benchmark::State& state) {
-  const Bytes& raw = FrameRows().at(static_cast<std::size_t>(state.range(0)));
+  const Bytes& raw = Rows(static_cast<std::size_t>(state.range(0)));
   Bytes out;
   for (auto _ : state) {
     out.clear();
@@ -55,7 +41,7 @@ void Ours(benchmark::State& state) {
 
 // As the PNG writer used it: one stream kept and reset for each frame.
 void Zlib(benchmark::State& state) {
-  const Bytes& raw = FrameRows().at(static_cast<std::size_t>(state.range(0)));
+  const Bytes& raw = Rows(static_cast<std::size_t>(state.range(0)));
   z_stream stream{};
   deflateInit(&stream, 1);
   Bytes out(compressBound(static_cast<uLong>(raw.size())));
@@ -74,13 +60,13 @@ void Zlib(benchmark::State& state) {
 }
 
 void Adler32(benchmark::State& state) {
-  const Bytes& raw = FrameRows().at(0);
+  const Bytes& raw = Rows(0);
   for (auto _ : state) benchmark::DoNotOptimize(tools::Adler32(raw.data(), raw.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
 }
 
 void ZlibAdler32(benchmark::State& state) {
-  const Bytes& raw = FrameRows().at(0);
+  const Bytes& raw = Rows(0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
   }

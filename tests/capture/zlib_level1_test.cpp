@@ -15,10 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine.h"
-#include "show/program.h"
-#include "tests/support/null_frontend.h"
-#include "tools/common/frame_image.h"
+#include "tests/support/show_frame_rows.h"
 
 namespace tools {
 namespace {
@@ -454,24 +451,11 @@ TEST(ZlibLevel1, FramesOfTheShowAreZlibs) {
     GTEST_SKIP() << "zlib " ZLIB_VERSION
                     " is not one known to write "
                     "zlib 1.2.13's level-1 bytes";
-  std::vector<Bytes> rows;
-  std::vector<std::int64_t> indices;
-  test_support::NullFrontend frontend;
-  frontend.keepAudio = false;
-  frontend.onFrame = [&](const platform::ScannedFrame& frame) {
-    if (frame.index % 500 != 0 || frame.mode != platform::kGraphicsMode) return;
-    const IndexedImage image = FrameImage(frame);
-    Bytes raw;
-    UnfilteredRows(image.pixels.data(), image.width, image.height, raw);
-    rows.push_back(std::move(raw));
-    indices.push_back(frame.index);
-  };
-  platform::Machine pc;
-  pc.SetFrontend(&frontend);
-  pc.Run(show::RunIntro);
-  ASSERT_GE(rows.size(), 20u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(Ours(rows[i]), Zlib(rows[i])) << "frame " << indices[i];
+  const std::vector<test_support::FrameRows> frames =
+      test_support::ShowFrameRows([](std::int64_t index) { return index % 500 == 0; });
+  ASSERT_GE(frames.size(), 20u);
+  for (const test_support::FrameRows& frame : frames) {
+    EXPECT_EQ(Ours(frame.rows), Zlib(frame.rows)) << "frame " << frame.index;
   }
 }
 

@@ -366,8 +366,7 @@ void SendSymbols(const BlockSymbols& block, const SymbolCodes& codes, BitWriter&
     }
     const std::uint32_t length = codes.literalOrLength[256 + (symbol & 0xff)];
     const unsigned distanceLess1 = dist - 1;
-    const SymbolCodes::Distance& d =
-        codes.distance[distanceLess1 < 256 ? distanceLess1 : 256 + (distanceLess1 >> 7)];
+    const SymbolCodes::Distance& d = codes.distance[DistanceSlot(distanceLess1)];
     const std::uint32_t extra = distanceLess1 - d.base;
     const int lengthBits = static_cast<int>(length & 0xff);
     const std::uint64_t tail = d.bits | static_cast<std::uint64_t>(extra) << d.length;

@@ -68,12 +68,14 @@ constexpr CodeTables MakeCodeTables() {
 
 inline constexpr CodeTables kCodeTables = MakeCodeTables();
 
-// Deflate's length code (0..28) of a match length less kMinMatch (0..255), and the distance
-// code (0..29) of a distance less one (0..32767).
+// Deflate's length code (0..28) of a match length less kMinMatch (0..255); the entry of
+// kCodeTables.distanceCode for a distance less one (0..32767), and that distance's code (0..29).
 inline int LengthCode(int lengthLess3) { return kCodeTables.lengthCode[lengthLess3]; }
+inline unsigned DistanceSlot(unsigned distanceLess1) {
+  return distanceLess1 < 256 ? distanceLess1 : 256 + (distanceLess1 >> 7);
+}
 inline int DistanceCode(int distanceLess1) {
-  return distanceLess1 < 256 ? kCodeTables.distanceCode[distanceLess1]
-                             : kCodeTables.distanceCode[256 + (distanceLess1 >> 7)];
+  return kCodeTables.distanceCode[DistanceSlot(static_cast<unsigned>(distanceLess1))];
 }
 
 // LSB-first bits, as deflate packs them.
