@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "  --frames DIR          every scanned frame as DIR/frame-NNNNNN.png (graphics 320x200,\n"
     "                        text 720x400; indexed, the palette is the DAC)\n"
     "  --frame-range A:B     write only frames A to B (inclusive) to --frames\n"
-    "  --text DIR            every text-mode frame whose characters changed, as\n"
+    "  --text DIR            every text-mode frame whose cells changed, as\n"
     "                        DIR/frame-NNNNNN.txt (80x25, UTF-8)\n"
     "  --wav FILE            the sound: 16-bit stereo PCM at the sound card's rate\n"
     "  --events FILE         the events (mode sets, scenes, fade, shutdown, exit) as JSON lines\n"
