@@ -1,1 +1,1 @@
-target_link_libraries(${target} PRIVATE trefoil_tools_common)
+target_link_libraries(${target} PRIVATE trefoil_capture_video trefoil_tools_common)

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/capture/frame_pngs.h"
 #include "tools/common/output_file.h"
 #include "tools/common/temporary_file.h"
 
@@ -40,12 +41,6 @@ fs::path NewFolder() {
   }
 }
 
-std::string FileName(const fs::path& folder, int index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06d.png", index);
-  return (folder / name).string();
-}
-
 // Threads take the next frame, write its file unnamed, and the one that finds the front ready
 // names the files in order: the pool's way, without the encoding.
 bool WriteShow(const fs::path& folder, int threads, tools::OutputFile::Temporary temporary) {
@@ -59,7 +54,7 @@ bool WriteShow(const fs::path& folder, int threads, tools::OutputFile::Temporary
   auto work = [&] {
     for (int i; (i = next++) < kShowFiles;) {
       auto file = std::make_unique<tools::OutputFile>();
-      const bool good = file->Open(FileName(folder, i), temporary) &&
+      const bool good = file->Open(frontends::FrameFileName(folder.string(), i, "png"), temporary) &&
                         file->Write(png.data(), png.size()) && file->Flush();
       std::unique_lock<std::mutex> lock(mutex);
       ok = ok && good;
