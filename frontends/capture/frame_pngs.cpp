@@ -47,10 +47,7 @@ FramePngs::FramePngs(std::string dir, std::int64_t first, std::int64_t last, int
     : dir_(std::move(dir)),
       first_(first),
       last_(last),
-      temporary_(temporary == tools::OutputFile::Temporary::kUnnamed &&
-                         tools::TemporaryFile::CanLinkUnnamed(dir_)
-                     ? tools::OutputFile::Temporary::kUnnamed
-                     : tools::OutputFile::Temporary::kNamed) {
+      temporary_(tools::OutputFile::TemporaryFor(dir_, temporary)) {
   const int count = threads > 0 ? threads : DefaultThreads();
   maxQueued_ = kQueuedPerThread * static_cast<std::size_t>(count);
   for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });

@@ -8,9 +8,10 @@
 // stands for hundreds) is not encoded again: it takes that frame's PNG. The machine waits when
 // the pool is a few frames a thread behind.
 //
-// Each file is written unnamed and linked under its name (one directory operation a frame)
-// where a file made so can be linked in the folder, as tried once when the pool starts;
-// otherwise, or when asked, under a hidden name of its own and renamed.
+// Each file is written unnamed and linked under its name (one directory operation a frame),
+// by its descriptor where the process may, where a file made so can be linked in the folder,
+// as tried once when the pool starts; otherwise, or when asked, under a hidden name of its own
+// and renamed.
 #pragma once
 
 #include <condition_variable>
@@ -34,8 +35,8 @@ std::string FrameFileName(const std::string& dir, std::int64_t index, const char
 class FramePngs {
  public:
   // Frames `first` to `last` (inclusive; -1: to the end) into `dir`, with `threads` encoders
-  // (0: one fewer than the processors, at least one and at most sixteen), through unnamed
-  // temporaries where `dir` allows them, or named ones only (kNamed).
+  // (0: one fewer than the processors, at least one and at most sixteen), through temporaries
+  // of the kind `temporary` or the next one that works in `dir` (OutputFile::TemporaryFor).
   FramePngs(std::string dir, std::int64_t first, std::int64_t last, int threads = 0,
             tools::OutputFile::Temporary temporary = tools::OutputFile::Temporary::kUnnamed);
   ~FramePngs();  // stops at once: frames not yet written are not

@@ -88,9 +88,7 @@ void ShowFiles(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const fs::path folder = NewFolder();
-    const auto temporary = tools::TemporaryFile::CanLinkUnnamed(folder.string())
-                               ? tools::OutputFile::Temporary::kUnnamed
-                               : tools::OutputFile::Temporary::kNamed;
+    const auto temporary = tools::OutputFile::TemporaryFor(folder.string());
     const auto start = std::chrono::steady_clock::now();
     const bool ok = WriteShow(folder, threads, temporary);
     const auto end = std::chrono::steady_clock::now();

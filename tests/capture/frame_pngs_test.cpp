@@ -3,8 +3,10 @@
 // standard has it.
 #include "frontends/capture/frame_pngs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -57,18 +59,24 @@ struct Frames {
 
 class FramePngsTest : public test_support::ScratchFolderTest {};
 
-// The pool's tests run on both kinds of temporary file: unnamed ones linked into place (where
-// the scratch folder's file system has them) and named ones renamed.
+// The pool's tests run on every kind of temporary file: unnamed ones linked into place by their
+// descriptor or through /proc (where the scratch folder's file system has them, and the kernel
+// allows the link), and named ones renamed.
 class FramePngsPaths : public test_support::ScratchFolderTest,
                        public ::testing::WithParamInterface<tools::OutputFile::Temporary> {};
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, FramePngsPaths,
                          ::testing::Values(tools::OutputFile::Temporary::kUnnamed,
+                                           tools::OutputFile::Temporary::kUnnamedThroughProc,
                                            tools::OutputFile::Temporary::kNamed),
                          [](const auto& testCase) {
-                           return testCase.param == tools::OutputFile::Temporary::kNamed
-                                      ? "Named"
-                                      : "Unnamed";
+                           switch (testCase.param) {
+                             case tools::OutputFile::Temporary::kUnnamed: return "Unnamed";
+                             case tools::OutputFile::Temporary::kUnnamedThroughProc:
+                               return "UnnamedThroughProc";
+                             case tools::OutputFile::Temporary::kNamed: break;
+                           }
+                           return "Named";
                          });
 
 TEST_P(FramePngsPaths, ThePoolWritesWhatOneThreadWouldForTheRange) {
@@ -140,6 +148,37 @@ TEST_P(FramePngsPaths, FilesOfAnEarlierRunAreReplacedWhole) {
   EXPECT_EQ(entries, 25u);
 }
 
+// Whether this kernel lets this process link an unnamed file in `folder` by its descriptor
+// (older kernels want CAP_DAC_READ_SEARCH for it).
+bool DescriptorLinks(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const fs::path name = folder / "descriptor-link";
+  const bool linked = linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+  close(fd);
+  if (linked) fs::remove(name);
+  return linked;
+}
+
+// The kind of temporary asked for is kept where it works in the folder, else the next one that
+// does; trying it leaves nothing behind.
+TEST_F(FramePngsTest, EachKindOfTemporaryIsKeptWhereItWorks) {
+  using Temporary = tools::OutputFile::Temporary;
+  const std::string here = dir_.string(), missing = Path("missing");
+  const Temporary unnamed =
+      DescriptorLinks(dir_) ? Temporary::kUnnamed : Temporary::kUnnamedThroughProc;
+  for (const auto& [folder, wanted, kept] :
+       {std::tuple{here, Temporary::kUnnamed, unnamed},
+        std::tuple{here, Temporary::kUnnamedThroughProc, Temporary::kUnnamedThroughProc},
+        std::tuple{here, Temporary::kNamed, Temporary::kNamed},
+        std::tuple{missing, Temporary::kUnnamed, Temporary::kNamed},
+        std::tuple{missing, Temporary::kUnnamedThroughProc, Temporary::kNamed}}) {
+    EXPECT_EQ(tools::OutputFile::TemporaryFor(folder, wanted), kept)
+        << folder << " " << static_cast<int>(wanted);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 struct Aspect {
   float ratio = 0;  // png_get_pixel_aspect_ratio: a pixel's width over its height
   png_uint_32 x = 0, y = 0;
@@ -196,7 +235,8 @@ TEST_F(FramePngsTest, PixelsAreAsWideAsTheMonitorShowedThem) {
 
 // Some sandboxes show an unnamed file in /proc/self/fd yet refuse to link it by that name. Here
 // the capture's /proc/self/fd is an empty folder (in a mount namespace of its own, where one can
-// be had): the frames take named temporaries instead, the same bytes, nothing left beside them.
+// be had): the frames are linked by their descriptors where the kernel allows it, else take
+// named temporaries, the same bytes either way, nothing left beside them.
 TEST_F(FramePngsTest, WhereUnnamedFilesCannotBeLinkedNamedOnesServe) {
   const std::string empty = Path("empty"), plain = Path("plain"), boxed = Path("boxed");
   fs::create_directories(empty);

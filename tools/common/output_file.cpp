@@ -41,6 +41,18 @@ bool OutputFile::Fail(const std::string& what) {
   return false;
 }
 
+OutputFile::Temporary OutputFile::TemporaryFor(const std::string& folder, Temporary wanted) {
+  if (wanted == Temporary::kNamed) return wanted;
+  switch (TemporaryFile::HowToLinkUnnamed(folder, wanted == Temporary::kUnnamed
+                                                      ? TemporaryFile::Link::kByDescriptor
+                                                      : TemporaryFile::Link::kThroughProc)) {
+    case TemporaryFile::Link::kByDescriptor: return Temporary::kUnnamed;
+    case TemporaryFile::Link::kThroughProc: return Temporary::kUnnamedThroughProc;
+    case TemporaryFile::Link::kNone: break;
+  }
+  return Temporary::kNamed;
+}
+
 bool OutputFile::Open(const std::string& path, Temporary temporary) {
   path_ = path;
   if (path == kStandardOutput) {
@@ -48,7 +60,11 @@ bool OutputFile::Open(const std::string& path, Temporary temporary) {
     placed_ = true;
     return true;
   }
-  if (temporary == Temporary::kUnnamed && temporary_.CreateUnnamed(path, error_)) {
+  const auto link = temporary == Temporary::kUnnamed ? TemporaryFile::Link::kByDescriptor
+                    : temporary == Temporary::kUnnamedThroughProc
+                        ? TemporaryFile::Link::kThroughProc
+                        : TemporaryFile::Link::kNone;
+  if (link != TemporaryFile::Link::kNone && temporary_.CreateUnnamed(path, link, error_)) {
     // What the name stands for is looked at only if it is taken, at Commit: a look-up of a
     // free name would wait on the folder's lock for another file's link.
     fd_ = temporary_.fd();

@@ -25,9 +25,12 @@ class OutputFile {
 
   // How the temporary of a regular file is made: under a hidden name beside it (seen in the
   // folder while it is written), or unnamed where the file system allows (nothing seen before
-  // Commit, one directory operation fewer: for many small files, in a folder where
-  // TemporaryFile::CanLinkUnnamed is true).
-  enum class Temporary { kNamed, kUnnamed };
+  // Commit, one directory operation fewer: for many small files), linked by its descriptor or
+  // through /proc, in a folder where that way works (TemporaryFor).
+  enum class Temporary { kNamed, kUnnamed, kUnnamedThroughProc };
+  // The kind `wanted` where it works for files in `folder`, else the next one that does:
+  // kUnnamed, kUnnamedThroughProc, kNamed in that order. Tries it once in the folder.
+  static Temporary TemporaryFor(const std::string& folder, Temporary wanted = Temporary::kUnnamed);
 
   // False with the reason in error() when the file cannot be created or opened.
   bool Open(const std::string& path, Temporary temporary = Temporary::kNamed);

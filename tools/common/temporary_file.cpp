@@ -70,14 +70,21 @@ bool ProcFdUsable() {
   return usable;
 }
 
-std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// The unnamed file `fd` linked as `name`, the way `link` says; errno set when that fails.
+bool LinkUnnamed(int fd, TemporaryFile::Link link, const char* name) {
+  if (link == TemporaryFile::Link::kByDescriptor) {
+    return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0;
+  }
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
 
 // The unnamed file `fd` linked under a new hidden name beside `finalPath`: that name, or empty
 // with errno set.
-std::string LinkHidden(int fd, const std::string& finalPath) {
-  const std::string self = ProcFdPath(fd);
+std::string LinkHidden(int fd, TemporaryFile::Link link, const std::string& finalPath) {
   return MakeHidden(finalPath, [&](const std::string& candidate) {
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return LinkUnnamed(fd, link, candidate.c_str());
   });
 }
 
@@ -89,17 +96,21 @@ std::string FileError(const std::string& path, const std::string& what) {
 
 TemporaryFile::~TemporaryFile() { Remove(); }
 
-bool TemporaryFile::CanLinkUnnamed(const std::string& folder) {
-  if (!ProcFdUsable()) return false;
-  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const std::string linked = LinkHidden(fd, (std::filesystem::path(folder) / "link-test").string());
-  close(fd);
-  if (linked.empty()) return false;
-  const int handle = RegisterTemporary(linked);
-  unlink(linked.c_str());
-  ForgetTemporary(handle);
-  return true;
+TemporaryFile::Link TemporaryFile::HowToLinkUnnamed(const std::string& folder, Link first) {
+  for (const Link link : {Link::kByDescriptor, Link::kThroughProc}) {
+    if (link < first || (link == Link::kThroughProc && !ProcFdUsable())) continue;
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return Link::kNone;
+    const std::string linked =
+        LinkHidden(fd, link, (std::filesystem::path(folder) / "link-test").string());
+    close(fd);
+    if (linked.empty()) continue;
+    const int handle = RegisterTemporary(linked);
+    unlink(linked.c_str());
+    ForgetTemporary(handle);
+    return link;
+  }
+  return Link::kNone;
 }
 
 bool TemporaryFile::Create(const std::string& finalPath, std::string& error) {
@@ -118,13 +129,14 @@ bool TemporaryFile::Create(const std::string& finalPath, std::string& error) {
   return true;
 }
 
-bool TemporaryFile::CreateUnnamed(const std::string& finalPath, std::string& error) {
-  if (ProcFdUsable()) {
+bool TemporaryFile::CreateUnnamed(const std::string& finalPath, Link link, std::string& error) {
+  if (link == Link::kByDescriptor || (link == Link::kThroughProc && ProcFdUsable())) {
     const std::string folder = FolderOf(finalPath).string();
     const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
       unnamed_ = true;
+      link_ = link;
       return true;
     }
     // Refused by the file system (EOPNOTSUPP, EISDIR, EINVAL) or the folder is not there:
@@ -146,10 +158,7 @@ bool TemporaryFile::Close(std::string& error) {
 
 bool TemporaryFile::LinkIfFree(const std::string& finalPath, bool& taken, std::string& error) {
   taken = false;
-  const std::string self = ProcFdPath(fd_);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, finalPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    return CloseNamed(finalPath, error);
-  }
+  if (LinkUnnamed(fd_, link_, finalPath.c_str())) return CloseNamed(finalPath, error);
   if (errno == EEXIST) {
     taken = true;
     return false;
@@ -162,7 +171,7 @@ bool TemporaryFile::LinkIfFree(const std::string& finalPath, bool& taken, std::s
 // The unnamed file over `finalPath`, which exists: linked under a hidden name and renamed over
 // it, so that the name never stands for a partial file or for none.
 bool TemporaryFile::LinkOver(const std::string& finalPath, std::string& error) {
-  const std::string linked = LinkHidden(fd_, finalPath);
+  const std::string linked = LinkHidden(fd_, link_, finalPath);
   bool named = false;
   if (!linked.empty()) {
     const int handle = RegisterTemporary(linked);

@@ -11,9 +11,14 @@
 // and RenameInto gives it its name with one link: nothing is ever seen in the folder before
 // the file is complete, nothing stays when the program is killed, and a file costs one
 // directory operation instead of two. A name that exists already is replaced atomically as
-// before: the file is linked under a hidden name and renamed over it. Some sandboxes make such
-// a file and /proc/self/fd shows it, yet refuse to link it anywhere (EPERM, ENOENT, EXDEV or
-// EINVAL, depending on the runtime): CanLinkUnnamed finds that out for a folder beforehand.
+// before: the file is linked under a hidden name and renamed over it.
+//
+// An unnamed file is linked by its descriptor alone (AT_EMPTY_PATH) where the process may do
+// so (Linux 6.10 on allows it to the file's opener, older kernels only to a process that may
+// search every folder, CAP_DAC_READ_SEARCH), and through its name in /proc/self/fd otherwise,
+// a path the kernel walks for each link. Some sandboxes make such a file and /proc/self/fd
+// shows it, yet refuse to link it anywhere (EPERM, ENOENT, EXDEV or EINVAL, depending on the
+// runtime). HowToLinkUnnamed finds out for a folder beforehand which way works, if any.
 #pragma once
 
 #include <string>
@@ -27,17 +32,21 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+  // How an unnamed file is given its name.
+  enum class Link { kNone, kByDescriptor, kThroughProc };
+
   // Creates the file, open for reading and writing, beside `finalPath`. False with the
   // reason in `error` (naming `finalPath`).
   bool Create(const std::string& finalPath, std::string& error);
-  // The same, unnamed until RenameInto where the file system and /proc allow it; otherwise
-  // as Create. For a folder where CanLinkUnnamed is true: elsewhere the file may be made and
-  // then fail to be named.
-  bool CreateUnnamed(const std::string& finalPath, std::string& error);
-  // Whether an unnamed file made in `folder` can be given a name there: one is made, linked
-  // under a hidden name and removed again. False also where the folder cannot be written at
-  // all; named temporaries then say why.
-  static bool CanLinkUnnamed(const std::string& folder);
+  // The same, unnamed until RenameInto where the file system allows it, to be linked the way
+  // `link` (not kNone) says; otherwise as Create. For a folder where HowToLinkUnnamed gave
+  // that way: elsewhere the file may be made and then fail to be named.
+  bool CreateUnnamed(const std::string& finalPath, Link link, std::string& error);
+  // The first way from `first` on (kByDescriptor, then kThroughProc) by which an unnamed file
+  // made in `folder` can be given a name there: one is made, linked under a hidden name and
+  // removed again. kNone also where the folder cannot be written at all; named temporaries
+  // then say why.
+  static Link HowToLinkUnnamed(const std::string& folder, Link first = Link::kByDescriptor);
   // Closes the file, keeping it (for a file another program writes by name; made by Create).
   bool Close(std::string& error);
   // Closes it if open and renames it to `finalPath`; removes it when that fails.
@@ -58,7 +67,8 @@ class TemporaryFile {
   bool CloseNamed(const std::string& finalPath, std::string& error);
 
   int fd_ = -1;
-  bool unnamed_ = false;  // fd_ is an O_TMPFILE, named only by RenameInto
+  bool unnamed_ = false;     // fd_ is an O_TMPFILE, named only by RenameInto or LinkIfFree
+  Link link_ = Link::kNone;  // how, when unnamed
   int cleanupHandle_ = -1;
   std::string path_;
 };
