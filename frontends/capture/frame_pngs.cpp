@@ -11,7 +11,9 @@ namespace frontends {
 namespace {
 
 constexpr int kMaxThreads = 16;
-constexpr std::size_t kQueuedPerThread = 8;
+// Room for the files' names to fall behind while the encoders run ahead, and the other way
+// round, without the machine waiting: half as many made the whole run a tenth slower.
+constexpr std::size_t kQueuedPerThread = 16;
 
 int DefaultThreads() {
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -159,9 +161,17 @@ void FramePngs::CommitReady(std::unique_lock<std::mutex>& lock) {
 
 // Whether to wake a waiting thread for the jobs not taken (done once the lock is let go),
 // unless one is already on its way: each woken thread wakes the next while jobs remain, so
-// that the machine's thread wakes at most one.
-bool FramePngs::WakeLocked() {
-  if (taken_ < jobs_.size() && idle_ > 0 && wakes_ == 0) {
+// that the machine's thread wakes at most one. The machine's thread leaves the jobs to the
+// threads at work where there are no more of them than those threads, which take the next job
+// as they finish one: a wake-up costs it several microseconds, and one a frame made it the
+// slowest part of the pool.
+bool FramePngs::WakeLocked(bool fromMachine) {
+  const std::size_t waiting = jobs_.size() - taken_;
+  if (fromMachine &&
+      waiting + static_cast<std::size_t>(idle_) + (committing_ ? 1 : 0) <= threads_.size()) {
+    return false;  // waiting <= the threads neither idle nor naming files
+  }
+  if (waiting > 0 && idle_ > 0 && wakes_ == 0) {
     ++wakes_;
     return true;
   }
@@ -180,7 +190,7 @@ void FramePngs::Work() {
     }
     if (stop_ || taken_ == jobs_.size()) return;
     Job& job = jobs_[taken_++];
-    const bool wake = WakeLocked();
+    const bool wake = WakeLocked(false);
     lock.unlock();
     if (wake) work_.notify_one();
     std::string error;
@@ -213,7 +223,7 @@ bool FramePngs::Frame(const platform::ScannedFrame& frame) {
   job.previousPng = std::move(lastPng_);
   lastFrame_ = job.frame;
   lastPng_ = job.png.get_future().share();
-  const bool wake = WakeLocked();
+  const bool wake = WakeLocked(true);
   lock.unlock();
   if (wake) work_.notify_one();
   return true;

@@ -6,7 +6,7 @@
 // always holds the frames from the first up to some frame, without a gap, and the bytes are
 // those a single thread would write. A frame the same as the one before it (a text page
 // stands for hundreds) is not encoded again: it takes that frame's PNG. The machine waits when
-// the pool is a few frames a thread behind.
+// the pool is sixteen frames a thread behind.
 //
 // Each file is written unnamed and linked under its name (one directory operation a frame),
 // by its descriptor where the process may, where a file made so can be linked in the folder,
@@ -84,7 +84,7 @@ class FramePngs {
   // Gives the written jobs at the front their names, unless another thread is doing so.
   void CommitReady(std::unique_lock<std::mutex>& lock);
   void FailLocked(const std::string& error);
-  bool WakeLocked();
+  bool WakeLocked(bool fromMachine);
   // Waits on space_ until `ready` or the end, saying so to the threads that commit.
   template <typename Ready>
   void WaitForSpace(std::unique_lock<std::mutex>& lock, Ready ready);

@@ -9,10 +9,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/shell.h"
@@ -94,6 +96,23 @@ TEST_P(FramePngsPaths, ThePoolWritesWhatOneThreadWouldForTheRange) {
     EXPECT_EQ(ReadBytes(FrameFileName(dir_.string(), i, "png")), tools::FramePng(input.frames[i]))
         << i;
   }
+}
+
+// A frame is written as soon as it comes, not when later frames push it or the run ends: each
+// is waited for before the next is queued, whether the threads are asleep or just done.
+TEST_F(FramePngsTest, EachFrameIsWrittenWithoutWaitingForTheNext) {
+  const Frames input(12);
+  FramePngs pngs(dir_.string(), 0, -1, 3);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(pngs.Frame(input.frames[i]));
+    const std::string name = FrameFileName(dir_.string(), i, "png");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(name) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(i % 2 == 0 ? 1 : 0));
+    }
+    ASSERT_TRUE(fs::exists(name)) << i;
+  }
+  ASSERT_TRUE(pngs.Finish()) << pngs.error();
 }
 
 // Files go in frame order: when one cannot be written, every frame before it is there and
