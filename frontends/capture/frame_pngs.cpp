@@ -6,6 +6,7 @@
 
 #include "tools/common/frame_png.h"
 #include "tools/common/output_file.h"
+#include "tools/common/signal_cleanup.h"
 
 namespace frontends {
 namespace {
@@ -14,6 +15,10 @@ constexpr int kMaxThreads = 16;
 // Room for the files' names to fall behind while the encoders run ahead, and the other way
 // round, without the machine waiting: half as many made the whole run a tenth slower.
 constexpr std::size_t kQueuedPerThread = 16;
+// Every frame queued may have a named temporary file at once, each registered for removal at
+// a signal: the queue leaves room in that table for the other outputs' files.
+constexpr std::size_t kMostQueued = tools::kMostTemporaries - 16;
+static_assert(static_cast<std::size_t>(kMaxThreads) * kQueuedPerThread <= kMostQueued);
 
 int DefaultThreads() {
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -51,7 +56,7 @@ FramePngs::FramePngs(std::string dir, std::int64_t first, std::int64_t last, int
       last_(last),
       temporary_(tools::OutputFile::TemporaryFor(dir_, temporary)) {
   const int count = threads > 0 ? threads : DefaultThreads();
-  maxQueued_ = kQueuedPerThread * static_cast<std::size_t>(count);
+  maxQueued_ = std::min(kQueuedPerThread * static_cast<std::size_t>(count), kMostQueued);
   for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
 }
 

@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 
 #include "tests/support/shell.h"
 #include "tools/common/frame_png.h"
+#include "tools/common/signal_cleanup.h"
 
 namespace frontends {
 namespace {
@@ -165,6 +169,47 @@ TEST_P(FramePngsPaths, FilesOfAnEarlierRunAreReplacedWhole) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 25u);
+}
+
+std::size_t HiddenFiles(const fs::path& folder) {
+  std::size_t hidden = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    hidden += entry.path().filename().string().front() == '.';
+  }
+  return hidden;
+}
+
+// With named temporaries and the first frame's name a FIFO no one reads, the pool fills up
+// behind that frame with as many hidden temporaries as it may hold (more threads than a run
+// is given, and so more files than its cap). A signal then removes every one of them.
+TEST_F(FramePngsTest, ASignalRemovesEveryTemporaryOfAFullPool) {
+  const Frames input(400);
+  ASSERT_EQ(mkfifo(FrameFileName(dir_.string(), 0, "png").c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tools::InstallSignalCleanup();
+    FramePngs pngs(dir_.string(), 0, -1, 24, tools::OutputFile::Temporary::kNamed);
+    for (const auto& frame : input.frames) pngs.Frame(frame);  // waits for room from here on
+    _exit(0);
+  }
+  // The temporaries come until the pool is full; then none for a while.
+  std::size_t hidden = 0;
+  auto still = std::chrono::steady_clock::now();
+  const auto deadline = still + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline &&
+         (hidden == 0 || std::chrono::steady_clock::now() - still < std::chrono::seconds(1))) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::size_t now = HiddenFiles(dir_);
+    if (now != hidden) still = std::chrono::steady_clock::now();
+    hidden = now;
+  }
+  EXPECT_GT(hidden, 200u);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(HiddenFiles(dir_), 0u);
 }
 
 // Whether this kernel lets this process link an unnamed file in `folder` by its descriptor

@@ -12,7 +12,7 @@
 namespace tools {
 namespace {
 
-constexpr int kTemporaries = 64;  // files written at once: a handful, and frames one by one
+constexpr int kTemporaries = kMostTemporaries;
 constexpr int kChildren = 8;
 constexpr std::size_t kPathBytes = 4096;  // PATH_MAX on Linux, with its NUL
 

@@ -20,6 +20,10 @@ namespace tools {
 
 void InstallSignalCleanup();
 
+// How many temporary files can be registered at once: those of the frames' pool when it is
+// full, and a few beside.
+inline constexpr int kMostTemporaries = 320;
+
 // Registers `path` for removal at a signal. A handle to forget it by, or -1 when the path is
 // too long or the table full.
 int RegisterTemporary(const std::string& path);
