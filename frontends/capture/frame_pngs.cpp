@@ -146,11 +146,6 @@ void FramePngs::CommitReady(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     std::size_t committed = 0;
     while (committed < run.size() && run[committed]->file.Commit()) ++committed;
-    // What a named job holds is given back here, not under the lock as the job goes.
-    for (std::size_t i = 0; i < committed; ++i) {
-      run[i]->frame.reset();
-      run[i]->png = {};
-    }
     lock.lock();
     for (std::size_t i = 0; i < committed; ++i) jobs_.pop_front();
     taken_ -= committed;
@@ -200,6 +195,10 @@ void FramePngs::Work() {
     if (wake) work_.notify_one();
     std::string error;
     const bool written = Write(job, error);
+    // What the job holds but its file is given back here, outside the lock and off the one
+    // thread that names the files: done with, the frame goes back to the spare copies.
+    job.frame.reset();
+    job.png = {};
     lock.lock();
     if (!written) job.error = error.empty() ? "cannot be written" : error;
     job.written = true;
