@@ -39,6 +39,25 @@ void Ours(benchmark::State& state) {
   state.counters["packed"] = static_cast<double>(out.size());
 }
 
+// Every 50th graphics frame of the whole show (about 200), one after another: the mix of plain
+// and busy frames that --frames meets, bytes of input a second over all of them.
+void OursShow(benchmark::State& state) {
+  static const std::vector<test_support::FrameRows> frames =
+      test_support::ShowFrameRows([](std::int64_t index) { return index % 50 == 0; });
+  Bytes out;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    for (const test_support::FrameRows& frame : frames) {
+      out.clear();
+      tools::ZlibLevel1(frame.rows.data(), frame.rows.size(), out);
+      benchmark::DoNotOptimize(out.data());
+      bytes += static_cast<std::int64_t>(frame.rows.size());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["frames"] = static_cast<double>(frames.size());
+}
+
 // As the PNG writer used it: one stream kept and reset for each frame.
 void Zlib(benchmark::State& state) {
   const Bytes& raw = Rows(static_cast<std::size_t>(state.range(0)));
@@ -74,6 +93,7 @@ void ZlibAdler32(benchmark::State& state) {
 }
 
 BENCHMARK(Ours)->DenseRange(0, 3)->ArgName("frame");
+BENCHMARK(OursShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zlib)->DenseRange(0, 3)->ArgName("frame");
 BENCHMARK(Adler32);
 BENCHMARK(ZlibAdler32);

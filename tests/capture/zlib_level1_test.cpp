@@ -247,6 +247,33 @@ std::vector<Case> Cases() {
   mixed.insert(mixed.end(), 20000, 9);
   cases.push_back({"stored, fixed and dynamic blocks in one stream", mixed});
   cases.push_back({"both trees cut to 15 bits", DeepTrees()});
+  // Links of the same length, the first of them taken: two of five bytes, and two of eight or
+  // more behind a head of three. Each string planted after a byte of its own, so that no match
+  // starts before it.
+  const auto led = [](std::uint8_t lead, const Bytes& text) {
+    Bytes out = {lead};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+  };
+  const Bytes kFiveOf = {200, 201, 202, 203, 204, 99};
+  const Bytes kFiveOfOther = {200, 201, 202, 203, 204, 98};
+  cases.push_back(
+      {"the first of two links equally long",
+       Plant(Plant(Plant(Unmatched(3000), 99, led(210, kFiveOf)), 199, led(211, kFiveOfOther)),
+             1999, led(212, kNine))});
+  cases.push_back(
+      {"the first of two long links behind a shorter head",
+       Plant(Plant(Plant(Plant(Unmatched(3000), 99, led(210, kNine)), 199, led(211, kNine)), 299,
+                   led(212, kNineOther)),
+             1999, led(213, kNine))});
+  // In the last eight bytes, the same rules followed one link at a time.
+  for (std::size_t distance : {32505u, 32506u}) {
+    const Bytes five(kNine.begin(), kNine.begin() + 5);
+    cases.push_back({"the last bytes matched, a link at the farthest distance",
+                     Plant(Plant(Plant(Unmatched(1005 + distance), 999, led(210, kNine)), 19999,
+                                 led(211, kNineOther)),
+                           999 + distance, led(212, five))});
+  }
   return cases;
 }
 

@@ -3,7 +3,7 @@
 // than 32,506 bytes, a match of eight bytes or more taken at once, the strings inside a match
 // of up to four bytes entered in the chains, those of longer ones not. Position 0 is never
 // matched, as zlib takes it for the empty chain. The input never slides in the window here,
-// so the chains are indexed by position.
+// so a chain's links are positions in the input.
 //
 // zlib: (C) 1995-2022 Jean-loup Gailly and Mark Adler. This software is provided 'as-is',
 // without any express or implied warranty. Permission is granted to anyone to use it for any
@@ -49,55 +49,104 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
+// How many bytes from the start two eight-byte strings share, given their XOR (not 0).
+inline int EqualBytes(std::uint64_t difference) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(difference)
+                                                     : std::countl_zero(difference)) /
+         8;
+}
+
 // How many bytes from the start the two strings share, up to `limit`.
 inline int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
   int length = 0;
   for (; length + 8 <= limit; length += 8) {
     const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
-    if (difference != 0) {
-      const int zeros = std::endian::native == std::endian::little ? std::countr_zero(difference)
-                                                                   : std::countl_zero(difference);
-      return length + zeros / 8;
-    }
+    if (difference != 0) return length + EqualBytes(difference);
   }
   while (length < limit && a[length] == b[length]) ++length;
   return length;
 }
 
-// The hash chains and the block being filled, kept by each thread.
+// The hash chains and the block being filled, kept by each thread. A chain is never followed
+// past its fourth link, and each position enters its chain once and never leaves it (the input
+// does not slide), so the four latest positions of each hash are all of it that is ever read:
+// they are kept side by side, the latest in the low 16 bits, so that the four candidates of a
+// string come in one load instead of a walk of four dependent ones.
 struct Matcher {
-  std::uint16_t head[1 << kHashBits];  // the latest position of each hash; 0: none
-  std::uint16_t previous[65536];       // the position before each in its chain
+  std::uint64_t chains[1 << kHashBits];  // per hash, its four latest positions; 0: none
   deflate::BlockSymbols block;
 
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
 
-  unsigned Insert(std::size_t at) {
-    const unsigned hash = Hash(data + at);
-    const unsigned before = head[hash];
-    previous[at] = static_cast<std::uint16_t>(before);
-    head[hash] = static_cast<std::uint16_t>(at);
+  // Enters the string at `at` in its chain; the chain before it.
+  std::uint64_t Insert(std::size_t at) {
+    std::uint64_t& chain = chains[Hash(data + at)];
+    const std::uint64_t before = chain;
+    chain = before << 16 | at;
     return before;
   }
 
-  // The longest match for the string at `at` along its chain from `candidate`, as zlib finds
-  // it: the first of the longest, ending at once at one of kNiceLength; 2 for none.
-  int LongestMatch(std::size_t at, unsigned candidate, std::size_t& matchAt) const {
+  // The longest match for the string at `at` along `chain`, as zlib finds it: the first of the
+  // longest, ending at once at one of kNiceLength; 2 for none. The head may lie kMaxDistance
+  // back, the links behind it must be closer.
+  int LongestMatch(std::size_t at, std::uint64_t chain, std::size_t& matchAt) const {
     const int lookahead = static_cast<int>(std::min<std::size_t>(size - at, deflate::kMaxMatch));
-    const int nice = std::min(kNiceLength, lookahead);
     const std::size_t limit = at > kMaxDistance ? at - kMaxDistance : 0;
+    const std::size_t head = Link(chain, 0);
+    if (head == 0 || head < limit) return deflate::kMinMatch - 1;
+    if (lookahead < kNiceLength) return WalkChain(at, chain, limit, lookahead, matchAt);
+    // Each link's common length capped at kNiceLength, 0 for a link too far back or none (the
+    // links only go back, so once one is out so are all behind it); the first of the largest
+    // is zlib's choice, and only it is followed past kNiceLength.
+    // A head that shares all eight bytes settles it alone: the common case in runs and rows
+    // repeated, cheaper than the four.
     const std::uint8_t* scan = data + at;
+    const std::uint64_t ahead = Load64(scan);
+    if (ahead == Load64(data + head)) {
+      matchAt = head;
+      return Extended(at, head, lookahead);
+    }
+    unsigned best = 0;  // capped length × 4 + (3 - link): the largest is the first longest
+    for (int link = 0; link < kMaxChain; ++link) {
+      const std::size_t candidate = Link(chain, link);
+      const std::uint64_t difference = ahead ^ Load64(data + candidate);
+      const auto length =
+          static_cast<unsigned>(difference == 0 ? kNiceLength : EqualBytes(difference));
+      const bool valid = link == 0 || candidate > limit;
+      best = std::max(best, valid ? length * 4 + static_cast<unsigned>(kMaxChain - 1 - link) : 0);
+    }
+    const int length = static_cast<int>(best / 4);
+    if (length < deflate::kMinMatch) return deflate::kMinMatch - 1;
+    matchAt = Link(chain, kMaxChain - 1 - static_cast<int>(best % 4));
+    return length < kNiceLength ? length : Extended(at, matchAt, lookahead);
+  }
+
+  // The length of a match whose first kNiceLength bytes are known to be equal.
+  int Extended(std::size_t at, std::size_t matchAt, int lookahead) const {
+    return kNiceLength + CommonLength(data + at + kNiceLength, data + matchAt + kNiceLength,
+                                      lookahead - kNiceLength);
+  }
+
+  // The position `link` links into the chain (0: its head).
+  static std::size_t Link(std::uint64_t chain, int link) {
+    return static_cast<std::size_t>(chain >> (16 * link) & 0xffff);
+  }
+
+  // The same, link by link, for a string fewer than kNiceLength bytes from the end.
+  int WalkChain(std::size_t at, std::uint64_t chain, std::size_t limit, int lookahead,
+                std::size_t& matchAt) const {
     int best = deflate::kMinMatch - 1;
-    int chain = kMaxChain;
-    do {
-      const int length = CommonLength(scan, data + candidate, lookahead);
+    for (int link = 0; link < kMaxChain; ++link) {
+      const std::size_t candidate = Link(chain, link);
+      if (link > 0 && candidate <= limit) break;
+      const int length = CommonLength(data + at, data + candidate, lookahead);
       if (length > best) {
         matchAt = candidate;
         best = length;
-        if (length >= nice) break;
+        if (length >= lookahead) break;
       }
-    } while ((candidate = previous[candidate]) > limit && --chain != 0);
+    }
     return best;
   }
 
@@ -105,19 +154,14 @@ struct Matcher {
 };
 
 void Matcher::Run(deflate::BitWriter& bits) {
-  std::memset(head, 0, sizeof head);
+  std::memset(chains, 0, sizeof chains);
   block.Reset();
   std::size_t at = 0, blockStart = 0;
   while (at < size) {
     const std::size_t lookahead = size - at;
     int length = 0;
     std::size_t matchAt = 0;
-    if (lookahead >= deflate::kMinMatch) {
-      const unsigned candidate = Insert(at);
-      if (candidate != 0 && at - candidate <= kMaxDistance) {
-        length = LongestMatch(at, candidate, matchAt);
-      }
-    }
+    if (lookahead >= deflate::kMinMatch) length = LongestMatch(at, Insert(at), matchAt);
     bool full;
     if (length >= deflate::kMinMatch) {
       full = block.Match(static_cast<int>(at - matchAt), length);
