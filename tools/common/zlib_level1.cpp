@@ -96,17 +96,16 @@ struct Matcher {
     const std::size_t head = Link(chain, 0);
     if (head == 0 || head < limit) return deflate::kMinMatch - 1;
     if (lookahead < kNiceLength) return WalkChain(at, chain, limit, lookahead, matchAt);
-    // Each link's common length capped at kNiceLength, 0 for a link too far back or none (the
-    // links only go back, so once one is out so are all behind it); the first of the largest
-    // is zlib's choice, and only it is followed past kNiceLength.
     // A head that shares all eight bytes settles it alone: the common case in runs and rows
     // repeated, cheaper than the four.
-    const std::uint8_t* scan = data + at;
-    const std::uint64_t ahead = Load64(scan);
+    const std::uint64_t ahead = Load64(data + at);
     if (ahead == Load64(data + head)) {
       matchAt = head;
       return Extended(at, head, lookahead);
     }
+    // Each link's common length capped at kNiceLength, 0 for a link too far back or none (the
+    // links only go back, so once one is out so are all behind it); the first of the largest
+    // is zlib's choice, and only it is followed past kNiceLength.
     unsigned best = 0;  // capped length × 4 + (3 - link): the largest is the first longest
     for (int link = 0; link < kMaxChain; ++link) {
       const std::size_t candidate = Link(chain, link);
