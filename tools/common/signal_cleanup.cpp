@@ -12,7 +12,6 @@
 namespace tools {
 namespace {
 
-constexpr int kTemporaries = kMostTemporaries;
 constexpr int kChildren = 8;
 constexpr std::size_t kPathBytes = 4096;  // PATH_MAX on Linux, with its NUL
 
@@ -23,7 +22,7 @@ struct TemporarySlot {
   char path[kPathBytes] = {};
 };
 
-TemporarySlot gTemporaries[kTemporaries];
+TemporarySlot gTemporaries[kMostTemporaries];
 std::atomic<pid_t> gChildren[kChildren];
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
@@ -68,7 +67,7 @@ void InstallSignalCleanup() {
 
 int RegisterTemporary(const std::string& path) {
   if (path.size() >= kPathBytes) return -1;
-  for (int handle = 0; handle < kTemporaries; ++handle) {
+  for (int handle = 0; handle < kMostTemporaries; ++handle) {
     TemporarySlot& slot = gTemporaries[handle];
     int expected = kFree;
     if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
@@ -80,7 +79,7 @@ int RegisterTemporary(const std::string& path) {
 }
 
 void ForgetTemporary(int handle) {
-  if (handle >= 0 && handle < kTemporaries) gTemporaries[handle].state.store(kFree);
+  if (handle >= 0 && handle < kMostTemporaries) gTemporaries[handle].state.store(kFree);
 }
 
 void RegisterChild(pid_t pid) {
