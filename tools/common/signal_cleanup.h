@@ -12,6 +12,7 @@
 // any thread at any moment.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -24,9 +25,30 @@ void InstallSignalCleanup();
 // full, and a few beside.
 inline constexpr int kMostTemporaries = 320;
 
-// Registers `path` for removal at a signal. A handle to forget it by, or -1 when the path is
-// too long or the table full.
-int RegisterTemporary(const std::string& path);
+// Registers a temporary file about to be made under `path` (by an open with O_EXCL, or a
+// link) for removal at a signal, so that no moment is left in which the file exists and a
+// signal would not remove it. The path is registered before the file is made; a signal taken
+// meanwhile on another thread waits (a second at most) to learn whether it was made, and
+// removes it only then: a name that someone else's file holds (EEXIST) is never removed.
+// Signals wait on this thread while the object lasts.
+class TemporaryBeingMade {
+ public:
+  explicit TemporaryBeingMade(const std::string& path);
+  ~TemporaryBeingMade();  // not made, unless Made was called: forgotten
+  TemporaryBeingMade(const TemporaryBeingMade&) = delete;
+  TemporaryBeingMade& operator=(const TemporaryBeingMade&) = delete;
+
+  // The file exists now: the handle to forget it by, or -1 when the path is too long or the
+  // table full (the file is then not removed at a signal).
+  int Made();
+
+ private:
+  int handle_;
+  bool made_ = false;
+  sigset_t before_;
+};
+
+// The temporary is gone, or renamed into place: a signal leaves it alone.
 void ForgetTemporary(int handle);
 
 // Registers a child process to be killed (SIGKILL) and reaped at a signal, before the

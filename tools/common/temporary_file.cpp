@@ -80,11 +80,15 @@ bool LinkUnnamed(int fd, TemporaryFile::Link link, const char* name) {
   return linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
-// The unnamed file `fd` linked under a new hidden name beside `finalPath`: that name, or empty
-// with errno set.
-std::string LinkHidden(int fd, TemporaryFile::Link link, const std::string& finalPath) {
+// The unnamed file `fd` linked under a new hidden name beside `finalPath`, registered for
+// removal at a signal from the moment it exists (`handle`): that name, or empty with errno set.
+std::string LinkHidden(int fd, TemporaryFile::Link link, const std::string& finalPath,
+                       int& handle) {
   return MakeHidden(finalPath, [&](const std::string& candidate) {
-    return LinkUnnamed(fd, link, candidate.c_str());
+    TemporaryBeingMade being(candidate);
+    if (!LinkUnnamed(fd, link, candidate.c_str())) return false;
+    handle = being.Made();
+    return true;
   });
 }
 
@@ -101,11 +105,11 @@ TemporaryFile::Link TemporaryFile::HowToLinkUnnamed(const std::string& folder, L
     if (link < first || (link == Link::kThroughProc && !ProcFdUsable())) continue;
     const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return Link::kNone;
+    int handle = -1;
     const std::string linked =
-        LinkHidden(fd, link, (std::filesystem::path(folder) / "link-test").string());
+        LinkHidden(fd, link, (std::filesystem::path(folder) / "link-test").string(), handle);
     close(fd);
     if (linked.empty()) continue;
-    const int handle = RegisterTemporary(linked);
     unlink(linked.c_str());
     ForgetTemporary(handle);
     return link;
@@ -114,10 +118,13 @@ TemporaryFile::Link TemporaryFile::HowToLinkUnnamed(const std::string& folder, L
 }
 
 bool TemporaryFile::Create(const std::string& finalPath, std::string& error) {
-  int fd = -1;
+  int fd = -1, handle = -1;
   const std::string made = MakeHidden(finalPath, [&](const std::string& candidate) {
+    TemporaryBeingMade being(candidate);
     fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd >= 0;
+    if (fd < 0) return false;
+    handle = being.Made();
+    return true;
   });
   if (made.empty()) {
     error = FileError(finalPath, "cannot create");
@@ -125,7 +132,7 @@ bool TemporaryFile::Create(const std::string& finalPath, std::string& error) {
   }
   fd_ = fd;
   path_ = made;
-  cleanupHandle_ = RegisterTemporary(path_);
+  cleanupHandle_ = handle;
   return true;
 }
 
@@ -171,10 +178,10 @@ bool TemporaryFile::LinkIfFree(const std::string& finalPath, bool& taken, std::s
 // The unnamed file over `finalPath`, which exists: linked under a hidden name and renamed over
 // it, so that the name never stands for a partial file or for none.
 bool TemporaryFile::LinkOver(const std::string& finalPath, std::string& error) {
-  const std::string linked = LinkHidden(fd_, link_, finalPath);
+  int handle = -1;
+  const std::string linked = LinkHidden(fd_, link_, finalPath, handle);
   bool named = false;
   if (!linked.empty()) {
-    const int handle = RegisterTemporary(linked);
     named = std::rename(linked.c_str(), finalPath.c_str()) == 0;
     if (!named) {
       const int saved = errno;
