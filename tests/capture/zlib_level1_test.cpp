@@ -188,6 +188,35 @@ Bytes DeepTrees() {
   return out;
 }
 
+// Each byte value i `counts[i]` times, in a shuffled order: a block of literals (bar a chance
+// match or two) with these frequencies, for the ties of the tree's heap.
+Bytes WithCounts(const std::vector<std::size_t>& counts, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::vector<std::size_t> values = Shuffled(counts, random);
+  return Bytes(values.begin(), values.end());
+}
+
+// Frequency vectors full of ties: between leaves, and between leaves and inner nodes as frequent
+// but deeper, which sort after them; by value i.
+std::vector<std::pair<const char*, std::vector<std::size_t>>> TiedCounts() {
+  std::vector<std::pair<const char*, std::vector<std::size_t>>> out = {
+      {"every byte value equally often", std::vector<std::size_t>(256, 40)},
+      {"three byte values equally often", {600, 600, 600}},
+  };
+  std::vector<std::size_t> pairs(256), powers(256), steps(256), mixed(256);
+  for (std::size_t i = 0; i < 256; ++i) {
+    pairs[i] = i / 2 + 1;
+    powers[i] = std::size_t{1} << (i % 8);
+    steps[i] = i < 128 ? 1 : i < 192 ? 2 : i < 224 ? 4 : 8;  // each step the sum of the last two
+    mixed[i] = i % 3 == 0 ? 0 : (i * 37 % 5) + 1;
+  }
+  out.push_back({"byte values in pairs equally often", pairs});
+  out.push_back({"byte values at the powers of two, each eight times over", powers});
+  out.push_back({"pairs of leaves as frequent as the leaves after them", steps});
+  out.push_back({"five frequencies, a third of the values unused", mixed});
+  return out;
+}
+
 struct Case {
   const char* name;
   Bytes input;
@@ -273,6 +302,10 @@ std::vector<Case> Cases() {
                      Plant(Plant(Plant(Unmatched(1005 + distance), 999, led(210, kNine)), 19999,
                                  led(211, kNineOther)),
                            999 + distance, led(212, five))});
+  }
+  // Ties in the trees' heap, which decide their codes.
+  for (const auto& [name, counts] : TiedCounts()) {
+    cases.push_back({name, WithCounts(counts, static_cast<unsigned>(counts.size()))});
   }
   return cases;
 }

@@ -100,13 +100,19 @@ constexpr TreeKind kBitLengthKind{nullptr, kBitLengthExtraBits, 0, kBitLengthCod
 // One Huffman tree: its leaves' frequencies in, their codes out. Nodes from `elements` on are
 // the inner nodes.
 struct Tree {
-  std::uint32_t frequency[kHeapSize];
+  std::uint32_t frequency[kLiteralCodes];  // the leaves'; the inner nodes' are in the heap
   std::uint16_t dad[kHeapSize];
   Code code[kHeapSize];
   int maxCode = -1;  // the largest code with a frequency (or made to have one)
 };
 
 // The heap and the running costs of one block, as zlib keeps them in its state; sizes in bits.
+//
+// zlib orders the heap by "n sorts before m": less frequent, or as frequent and no deeper. Here
+// each heap entry carries its node's frequency and depth above the node's number, as
+// frequency << 24 | depth << 16 | node (a block's frequencies add up to at most 16,385, a
+// depth is 8 bits as zlib keeps it, a node's number is below 2^16), so that one compare of two
+// entries decides it: n sorts before m when n's entry is at most m's with its node bits all set.
 class TreeBuilder {
  public:
   std::uint64_t optimalBits = 0;  // the block with its dynamic codes (wraps before it adds up)
@@ -115,31 +121,55 @@ class TreeBuilder {
   void Build(Tree& tree, const TreeKind& kind);
 
  private:
-  // True when node n sorts before m: less frequent, or as frequent and no deeper.
-  bool Smaller(const Tree& tree, int n, int m) const {
-    return tree.frequency[n] < tree.frequency[m] ||
-           (tree.frequency[n] == tree.frequency[m] && depth_[n] <= depth_[m]);
+  static constexpr int kNodeBits = 16, kDepthBits = 8;
+  static std::uint64_t Entry(std::uint32_t frequency, int depth, int node) {
+    return (static_cast<std::uint64_t>(frequency) << kDepthBits | static_cast<std::uint8_t>(depth))
+               << kNodeBits |
+           static_cast<unsigned>(node);
   }
-  void DownHeap(const Tree& tree, int k);
+  static int Node(std::uint64_t entry) { return static_cast<int>(entry & 0xffff); }
+  static int Depth(std::uint64_t entry) { return static_cast<int>(entry >> kNodeBits & 0xff); }
+  static std::uint32_t Frequency(std::uint64_t entry) {
+    return static_cast<std::uint32_t>(entry >> (kNodeBits + kDepthBits));
+  }
+  // True when the entry a sorts before b.
+  static bool Smaller(std::uint64_t a, std::uint64_t b) { return a <= (b | 0xffff); }
+  void DownHeap(int k);
   void BitLengths(Tree& tree, const TreeKind& kind);
 
-  int heap_[kHeapSize] = {};  // 1..heapLen_: the heap; heapMax_..: nodes by frequency
+  std::uint64_t heap_[kLiteralCodes + 1] = {};  // 1..heapLen_: the heap's entries
+  std::uint16_t byFrequency_[kHeapSize] = {};   // heapMax_..: the nodes, the most frequent last
   int heapLen_ = 0, heapMax_ = 0;
-  std::uint8_t depth_[kHeapSize] = {};
   std::uint16_t lengthCounts_[kMaxBits + 1] = {};
 };
 
-void TreeBuilder::DownHeap(const Tree& tree, int k) {
-  const int v = heap_[k];
-  int j = k << 1;
-  while (j <= heapLen_) {
-    if (j < heapLen_ && Smaller(tree, heap_[j + 1], heap_[j])) ++j;
-    if (Smaller(tree, v, heap_[j])) break;
-    heap_[k] = heap_[j];
-    k = j;
-    j <<= 1;
+// Restores the heap below k, leaving exactly what zlib's loop leaves. zlib walks down from k,
+// at each step to the child that sorts first (the right one when they tie) and moving it up,
+// until the entry it sinks, v, sorts before that child. The path it takes does not depend on v,
+// and along it each entry sorts no earlier than the one above it (the heap's order, which
+// holds below k), so "v sorts before the entry at step i" is false down to some step and true
+// from there on: v's place is the first step where it holds. Here the walk goes down the whole
+// path to its end moving every child up (one compare a step, with no branch on its outcome),
+// then climbs back, moving each entry down again, while v sorts before the entry above the
+// gap: it stops at that first step, every entry before it moved up as zlib moves it.
+void TreeBuilder::DownHeap(int k) {
+  const std::uint64_t v = heap_[k];
+  const int last = heapLen_;
+  int gap = k;
+  for (int j = 2 * k; j < last; j = 2 * gap) {  // both children there
+    j += Smaller(heap_[j + 1], heap_[j]) ? 1 : 0;
+    heap_[gap] = heap_[j];
+    gap = j;
   }
-  heap_[k] = v;
+  if (2 * gap == last) {  // a left child alone, the heap's last entry
+    heap_[gap] = heap_[last];
+    gap = last;
+  }
+  while (gap > k && Smaller(v, heap_[gap / 2])) {
+    heap_[gap] = heap_[gap / 2];
+    gap /= 2;
+  }
+  heap_[gap] = v;
 }
 
 void TreeBuilder::Build(Tree& tree, const TreeKind& kind) {
@@ -148,8 +178,8 @@ void TreeBuilder::Build(Tree& tree, const TreeKind& kind) {
   int maxCode = -1;
   for (int n = 0; n < kind.elements; ++n) {
     if (tree.frequency[n] != 0) {
-      heap_[++heapLen_] = maxCode = n;
-      depth_[n] = 0;
+      heap_[++heapLen_] = Entry(tree.frequency[n], 0, n);
+      maxCode = n;
     } else {
       tree.code[n].length = 0;
     }
@@ -157,29 +187,27 @@ void TreeBuilder::Build(Tree& tree, const TreeKind& kind) {
   // At least two codes, so that every code has a bit: the codes 0 or 1 (which have no extra
   // bits) are made to have been seen once.
   while (heapLen_ < 2) {
-    const int node = heap_[++heapLen_] = maxCode < 2 ? ++maxCode : 0;
+    const int node = maxCode < 2 ? ++maxCode : 0;
+    heap_[++heapLen_] = Entry(1, 0, node);
     tree.frequency[node] = 1;
-    depth_[node] = 0;
     --optimalBits;
     if (kind.fixedCodes != nullptr) fixedBits -= kind.fixedCodes[node].length;
   }
   tree.maxCode = maxCode;
-  for (int n = heapLen_ / 2; n >= 1; --n) DownHeap(tree, n);
+  for (int n = heapLen_ / 2; n >= 1; --n) DownHeap(n);
   int node = kind.elements;
   do {
-    const int n = heap_[1];
+    const std::uint64_t n = heap_[1];
     heap_[1] = heap_[heapLen_--];
-    DownHeap(tree, 1);
-    const int m = heap_[1];
-    heap_[--heapMax_] = n;
-    heap_[--heapMax_] = m;
-    tree.frequency[node] = tree.frequency[n] + tree.frequency[m];
-    depth_[node] = static_cast<std::uint8_t>(std::max(depth_[n], depth_[m]) + 1);
-    tree.dad[n] = tree.dad[m] = static_cast<std::uint16_t>(node);
-    heap_[1] = node++;
-    DownHeap(tree, 1);
+    DownHeap(1);
+    const std::uint64_t m = heap_[1];
+    byFrequency_[--heapMax_] = static_cast<std::uint16_t>(Node(n));
+    byFrequency_[--heapMax_] = static_cast<std::uint16_t>(Node(m));
+    tree.dad[Node(n)] = tree.dad[Node(m)] = static_cast<std::uint16_t>(node);
+    heap_[1] = Entry(Frequency(n) + Frequency(m), std::max(Depth(n), Depth(m)) + 1, node++);
+    DownHeap(1);
   } while (heapLen_ >= 2);
-  heap_[--heapMax_] = heap_[1];
+  byFrequency_[--heapMax_] = static_cast<std::uint16_t>(Node(heap_[1]));
   BitLengths(tree, kind);
   AssignCodes(tree.code, maxCode, lengthCounts_);
 }
@@ -189,9 +217,9 @@ void TreeBuilder::Build(Tree& tree, const TreeKind& kind) {
 void TreeBuilder::BitLengths(Tree& tree, const TreeKind& kind) {
   std::fill(std::begin(lengthCounts_), std::end(lengthCounts_), 0);
   int overflow = 0;
-  tree.code[heap_[heapMax_]].length = 0;  // the root
+  tree.code[byFrequency_[heapMax_]].length = 0;  // the root
   for (int h = heapMax_ + 1; h < kHeapSize; ++h) {
-    const int n = heap_[h];
+    const int n = byFrequency_[h];
     int bits = tree.code[tree.dad[n]].length + 1;
     if (bits > kind.maxLength) {
       bits = kind.maxLength;
@@ -219,7 +247,7 @@ void TreeBuilder::BitLengths(Tree& tree, const TreeKind& kind) {
   int h = kHeapSize;
   for (int bits = kind.maxLength; bits != 0; --bits) {
     for (int n = lengthCounts_[bits]; n != 0;) {
-      const int m = heap_[--h];
+      const int m = byFrequency_[--h];
       if (m > tree.maxCode) continue;
       if (tree.code[m].length != bits) {
         optimalBits += (static_cast<std::uint64_t>(bits) - tree.code[m].length) * tree.frequency[m];
