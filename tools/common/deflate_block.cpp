@@ -298,22 +298,26 @@ void RunsOfLengths(const Tree& tree, Emit emit) {
   }
 }
 
-// A block's codes joined for sending: a symbol's bits found by one lookup (a literal) or two
-// (a match) and sent by one Put.
+// A block's codes joined for sending: each symbol's bits found by two lookups and sent by one
+// Put, a literal as a match whose distance has no bits, so that the loop does not branch on
+// what the symbol is (which the processor could not guess in a block that mixes the two).
 struct SymbolCodes {
   // By the literal, then by 256 + the match length less kMinMatch: the literal's code, or the
   // length's code with its extra bits after it, as bits << 8 | their count (at most 15 + 5).
   std::uint32_t literalOrLength[512];
-  // As kCodeTables.distanceCode is indexed: the distance code, its extra bits' count and the
-  // first distance less one it stands for.
+  // As kCodeTables.distanceCode is indexed, then kNoDistance for a literal: the distance code,
+  // its extra bits' count and the first distance less one it stands for (for a literal all
+  // ones, as its distance less one is: no extra bits).
   struct Distance {
     std::uint16_t bits;
     std::uint8_t length;
     std::uint8_t extraBits;
-    std::uint16_t base;
-  } distance[512];
+    std::uint32_t base;
+  } distance[513];
   std::uint32_t endOfBlock;  // as literalOrLength
 };
+
+constexpr unsigned kNoDistance = 512;
 
 // The block's trees: literal/length, distance and the bit-length code of their lengths.
 struct BlockTrees {
@@ -378,6 +382,7 @@ void JoinCodes(const Code* literal, const Code* distance, SymbolCodes& joined) {
     joined.distance[slot] = {distance[code].bits, distance[code].length, kDistanceExtraBits[code],
                              kCodeTables.distanceBase[code]};
   }
+  joined.distance[kNoDistance] = {0, 0, 0, ~0u};
 }
 
 void SendSymbols(const BlockSymbols& block, const SymbolCodes& codes, BitWriter& writer) {
@@ -386,20 +391,17 @@ void SendSymbols(const BlockSymbols& block, const SymbolCodes& codes, BitWriter&
   BitWriter bits = writer;
   for (int i = 0; i < block.count; ++i) {
     const std::uint32_t symbol = block.symbols[i];
-    const unsigned dist = symbol >> 8;
-    if (dist == 0) {
-      const std::uint32_t literal = codes.literalOrLength[symbol];
-      bits.Put(literal >> 8, static_cast<int>(literal & 0xff));
-      continue;
-    }
-    const std::uint32_t length = codes.literalOrLength[256 + (symbol & 0xff)];
-    const unsigned distanceLess1 = dist - 1;
-    const SymbolCodes::Distance& d = codes.distance[DistanceSlot(distanceLess1)];
+    const unsigned distanceLess1 = (symbol >> 8) - 1;                  // all ones for a literal
+    const unsigned match = 0u - static_cast<unsigned>(symbol > 0xff);  // all ones or none
+    const std::uint32_t code = codes.literalOrLength[(match & 0x100) | (symbol & 0xff)];
+    // Masks, not a choice the compiler would make a branch.
+    const SymbolCodes::Distance& d =
+        codes.distance[DistanceSlot(distanceLess1 & match) | (~match & kNoDistance)];
     const std::uint32_t extra = distanceLess1 - d.base;
-    const int lengthBits = static_cast<int>(length & 0xff);
+    const int codeBits = static_cast<int>(code & 0xff);
     const std::uint64_t tail = d.bits | static_cast<std::uint64_t>(extra) << d.length;
     // At most 15 + 5 + 15 + 13 bits.
-    bits.Put((length >> 8) | tail << lengthBits, lengthBits + d.length + d.extraBits);
+    bits.Put((code >> 8) | tail << codeBits, codeBits + d.length + d.extraBits);
   }
   bits.Put(codes.endOfBlock >> 8, static_cast<int>(codes.endOfBlock & 0xff));
   writer = bits;

@@ -112,8 +112,10 @@ struct Matcher {
       const std::uint64_t difference = ahead ^ Load64(data + candidate);
       const auto length =
           static_cast<unsigned>(difference == 0 ? kNiceLength : EqualBytes(difference));
-      const bool valid = link == 0 || candidate > limit;
-      best = std::max(best, valid ? length * 4 + static_cast<unsigned>(kMaxChain - 1 - link) : 0);
+      // All ones for a link in reach, else none: no branch on a link's distance, which the
+      // processor could guess no better than whether a match is found.
+      const unsigned reach = 0u - static_cast<unsigned>(link == 0 || candidate > limit);
+      best = std::max(best, (length * 4 + static_cast<unsigned>(kMaxChain - 1 - link)) & reach);
     }
     const int length = static_cast<int>(best / 4);
     if (length < deflate::kMinMatch) return deflate::kMinMatch - 1;
