@@ -305,19 +305,15 @@ struct SymbolCodes {
   // By the literal, then by 256 + the match length less kMinMatch: the literal's code, or the
   // length's code with its extra bits after it, as bits << 8 | their count (at most 15 + 5).
   std::uint32_t literalOrLength[512];
-  // As kCodeTables.distanceCode is indexed, then kNoDistance for a literal: the distance code,
-  // its extra bits' count and the first distance less one it stands for (for a literal all
-  // ones, as its distance less one is: no extra bits).
+  // By the distance code, then BlockSymbols::kNoDistanceCode for a literal (no bits): the
+  // code's bits and their count, and the count of its extra bits.
   struct Distance {
     std::uint16_t bits;
     std::uint8_t length;
     std::uint8_t extraBits;
-    std::uint32_t base;
-  } distance[513];
+  } distance[kDistanceCodes + 1];
   std::uint32_t endOfBlock;  // as literalOrLength
 };
-
-constexpr unsigned kNoDistance = 512;
 
 // The block's trees: literal/length, distance and the bit-length code of their lengths.
 struct BlockTrees {
@@ -377,12 +373,10 @@ void JoinCodes(const Code* literal, const Code* distance, SymbolCodes& joined) {
         literal[kLiterals + 1 + code],
         static_cast<unsigned>(lengthLess3 - kCodeTables.lengthBase[code]), kLengthExtraBits[code]);
   }
-  for (int slot = 0; slot < 512; ++slot) {
-    const int code = kCodeTables.distanceCode[slot];
-    joined.distance[slot] = {distance[code].bits, distance[code].length, kDistanceExtraBits[code],
-                             kCodeTables.distanceBase[code]};
+  for (int code = 0; code < kDistanceCodes; ++code) {
+    joined.distance[code] = {distance[code].bits, distance[code].length, kDistanceExtraBits[code]};
   }
-  joined.distance[kNoDistance] = {0, 0, 0, ~0u};
+  joined.distance[BlockSymbols::kNoDistanceCode] = {0, 0, 0};
 }
 
 void SendSymbols(const BlockSymbols& block, const SymbolCodes& codes, BitWriter& writer) {
@@ -391,13 +385,10 @@ void SendSymbols(const BlockSymbols& block, const SymbolCodes& codes, BitWriter&
   BitWriter bits = writer;
   for (int i = 0; i < block.count; ++i) {
     const std::uint32_t symbol = block.symbols[i];
-    const unsigned distanceLess1 = (symbol >> 8) - 1;                  // all ones for a literal
-    const unsigned match = 0u - static_cast<unsigned>(symbol > 0xff);  // all ones or none
-    const std::uint32_t code = codes.literalOrLength[(match & 0x100) | (symbol & 0xff)];
-    // Masks, not a choice the compiler would make a branch.
+    const std::uint32_t code = codes.literalOrLength[symbol & 0x1ff];
     const SymbolCodes::Distance& d =
-        codes.distance[DistanceSlot(distanceLess1 & match) | (~match & kNoDistance)];
-    const std::uint32_t extra = distanceLess1 - d.base;
+        codes.distance[symbol >> BlockSymbols::kDistanceCodeShift & 0x1f];
+    const std::uint32_t extra = symbol >> BlockSymbols::kDistanceExtraShift;
     const int codeBits = static_cast<int>(code & 0xff);
     const std::uint64_t tail = d.bits | static_cast<std::uint64_t>(extra) << d.length;
     // At most 15 + 5 + 15 + 13 bits.

@@ -121,12 +121,16 @@ class BitWriter {
 
 // A block's symbols as they are found, with their frequencies counted on the way.
 struct BlockSymbols {
-  // Each symbol: distance << 8 | byte for a literal (distance 0), or distance (1..32768) << 8 |
-  // length less kMinMatch for a match.
+  // Each symbol as it is sent: the byte of a literal or the match length less kMinMatch (bits
+  // 0..7), 1 for a match (bit 8), the distance code (bits 9..13; kNoDistanceCode for a literal)
+  // and the distance's extra bits (from bit 14).
   std::uint32_t symbols[kBlockSymbols];
   int count = 0;
   std::uint32_t literalFrequency[kLiteralCodes] = {};  // literals, end of block, lengths
   std::uint32_t distanceFrequency[kDistanceCodes] = {};
+
+  static constexpr std::uint32_t kNoDistanceCode = kDistanceCodes;
+  static constexpr int kDistanceCodeShift = 9, kDistanceExtraShift = 14;
 
   void Reset() {
     count = 0;
@@ -135,15 +139,19 @@ struct BlockSymbols {
   }
   // True once the block is full and must be written.
   bool Literal(std::uint8_t byte) {
-    symbols[count++] = byte;
+    symbols[count++] = byte | kNoDistanceCode << kDistanceCodeShift;
     ++literalFrequency[byte];
     return count == kBlockSymbols;
   }
   bool Match(int distance, int length) {
-    symbols[count++] =
-        static_cast<std::uint32_t>(distance) << 8 | static_cast<std::uint32_t>(length - kMinMatch);
+    const int distanceLess1 = distance - 1;
+    const int code = DistanceCode(distanceLess1);
+    const auto extra = static_cast<std::uint32_t>(distanceLess1 - kCodeTables.distanceBase[code]);
+    symbols[count++] = extra << kDistanceExtraShift |
+                       static_cast<std::uint32_t>(code) << kDistanceCodeShift | 0x100 |
+                       static_cast<std::uint32_t>(length - kMinMatch);
     ++literalFrequency[kLiterals + 1 + LengthCode(length - kMinMatch)];
-    ++distanceFrequency[DistanceCode(distance - 1)];
+    ++distanceFrequency[code];
     return count == kBlockSymbols;
   }
 };
