@@ -31,10 +31,15 @@ constexpr std::uint8_t kBitLengthExtraBits[kBitLengthCodes] = {0, 0, 0, 0, 0, 0,
 constexpr std::uint8_t kBitLengthOrder[kBitLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+// The low `length` bits of the code (1 to 15) in the opposite order: all 16 swapped, halves,
+// bytes, nibbles, pairs, bits, then moved down.
 constexpr unsigned Reverse(unsigned code, int length) {
-  unsigned reversed = 0;
-  for (int i = 0; i < length; ++i, code >>= 1) reversed = reversed << 1 | (code & 1);
-  return reversed;
+  unsigned x = code & 0xffff;
+  x = (x >> 8 | x << 8) & 0xffff;
+  x = (x >> 4 & 0x0f0f) | (x & 0x0f0f) << 4;
+  x = (x >> 2 & 0x3333) | (x & 0x3333) << 2;
+  x = (x >> 1 & 0x5555) | (x & 0x5555) << 1;
+  return x >> (16 - length);
 }
 
 // A code: its bits as they go out (reversed) and its length.
