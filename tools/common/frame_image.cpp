@@ -35,15 +35,21 @@ std::array<std::uint8_t, 3> DacColour(std::span<const std::uint8_t> dac, int ind
           WidenComponent(dac[index * 3 + 2])};
 }
 
+std::array<std::array<std::uint8_t, 3>, 256> GraphicsPalette(std::span<const std::uint8_t> dac) {
+  std::array<std::array<std::uint8_t, 3>, 256> palette;
+  for (int i = 0; i < 256; ++i) palette[i] = DacColour(dac, i);
+  return palette;
+}
+
 IndexedImage GraphicsFrameImage(const platform::ScannedFrame& frame) {
   IndexedImage image;
   image.width = platform::kScreenWidth;
   image.height = platform::kScreenHeight;
   image.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-  image.palette.resize(256);
-  for (int i = 0; i < 256; ++i) image.palette[i] = DacColour(frame.dac, i);
-  image.aspectX = 5;  // a 320×200 pixel is 5:6 on the 4:3 monitor
-  image.aspectY = 6;
+  const auto palette = GraphicsPalette(frame.dac);
+  image.palette.assign(palette.begin(), palette.end());
+  image.aspectX = kGraphicsAspectX;
+  image.aspectY = kGraphicsAspectY;
   return image;
 }
 

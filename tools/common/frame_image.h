@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/frontend.h"
@@ -24,6 +25,13 @@ inline constexpr int kTextPixelHeight = 400;
 
 std::uint8_t WidenComponent(std::uint8_t sixBit);
 std::array<std::uint8_t, 3> DacColour(std::span<const std::uint8_t> dac, int index);
+
+// A 320×200 pixel is 5 wide to 6 tall on the 4:3 monitor.
+inline constexpr int kGraphicsAspectX = 5;
+inline constexpr int kGraphicsAspectY = 6;
+
+// The graphics mode's 256 colours: the DAC widened.
+std::array<std::array<std::uint8_t, 3>, 256> GraphicsPalette(std::span<const std::uint8_t> dac);
 
 IndexedImage GraphicsFrameImage(const platform::ScannedFrame& frame);
 // 720×400, palette entries 0..15 are the text colours.

@@ -24,14 +24,25 @@ std::uint32_t GetBig32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
 }
 
+// Appends a chunk of `type` whose data `fill` appends to `out`: its length and CRC found
+// after, so that the data is written where it stays.
+template <class Fill>
+void PutChunkFilled(std::vector<std::uint8_t>& out, const char type[4], Fill fill) {
+  const std::size_t lengthAt = out.size();
+  PutBig32(out, 0);
+  out.insert(out.end(), type, type + 4);
+  fill(out);
+  const std::size_t length = out.size() - lengthAt - 8;
+  for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+  const uLong crc = crc32(0L, out.data() + lengthAt + 4, static_cast<uInt>(length + 4));
+  PutBig32(out, static_cast<std::uint32_t>(crc));
+}
+
 void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
               const std::vector<std::uint8_t>& data) {
-  PutBig32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(data.size() + 4));
-  PutBig32(out, static_cast<std::uint32_t>(crc));
+  PutChunkFilled(out, type, [&](std::vector<std::uint8_t>& to) {
+    to.insert(to.end(), data.begin(), data.end());
+  });
 }
 
 std::vector<std::uint8_t> Header(int width, int height, std::uint8_t colourType) {
@@ -54,10 +65,10 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& raw, int level) {
-    std::vector<std::uint8_t> packed;
+  // Appends the stream of `raw` to `out`; nothing when zlib cannot start one.
+  void Pack(const std::vector<std::uint8_t>& raw, int level, std::vector<std::uint8_t>& out) {
     // Level 1 (the frames) through a deflate of our own that writes the same bytes faster.
-    if (level == 1 && ZlibLevel1(raw.data(), raw.size(), packed)) return packed;
+    if (level == 1 && ZlibLevel1(raw.data(), raw.size(), out)) return;
     if (level != level_) {
       if (level_ >= 0) deflateEnd(&stream_);
       stream_ = z_stream{};
@@ -65,15 +76,15 @@ class Deflater {
     } else {
       deflateReset(&stream_);
     }
-    packed.resize(compressBound(static_cast<uLong>(raw.size())));
-    if (level_ < 0) return {};
+    if (level_ < 0) return;
+    const std::size_t start = out.size();
+    out.resize(start + compressBound(static_cast<uLong>(raw.size())));
     stream_.next_in = const_cast<Bytef*>(raw.data());
     stream_.avail_in = static_cast<uInt>(raw.size());
-    stream_.next_out = packed.data();
-    stream_.avail_out = static_cast<uInt>(packed.size());
+    stream_.next_out = out.data() + start;
+    stream_.avail_out = static_cast<uInt>(out.size() - start);
     deflate(&stream_, Z_FINISH);  // the bound holds it all: one call finishes
-    packed.resize(stream_.total_out);
-    return packed;
+    out.resize(start + stream_.total_out);
   }
 
  private:
@@ -81,13 +92,14 @@ class Deflater {
   int level_ = -1;  // the stream's level; -1 before the first image
 };
 
-// Rows with filter byte 0, deflated.
-std::vector<std::uint8_t> ImageData(const std::uint8_t* pixels, int rowBytes, int height,
-                                    int level) {
+// The IDAT chunk: the rows with filter byte 0, deflated straight into `out`.
+void PutImageData(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int rowBytes,
+                  int height, int level) {
   thread_local std::vector<std::uint8_t> raw;
   thread_local Deflater deflater;
   UnfilteredRows(pixels, rowBytes, height, raw);
-  return deflater.Pack(raw, level);
+  PutChunkFilled(out, "IDAT",
+                 [&](std::vector<std::uint8_t>& to) { deflater.Pack(raw, level, to); });
 }
 
 std::vector<std::uint8_t> Finish(std::vector<std::uint8_t> out) {
@@ -146,13 +158,17 @@ void UnfilteredRows(const std::uint8_t* pixels, int rowBytes, int height,
   }
 }
 
-std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel) {
+std::vector<std::uint8_t> EncodePng(const IndexedPixels& image, int zlibLevel) {
+  // Room for the chunks around the image data and for the stream at its worst (the rows
+  // stored, a few bytes a block), so that the file is built in one piece of memory.
+  const std::size_t rows = static_cast<std::size_t>(image.width + 1) * image.height;
   std::vector<std::uint8_t> out(kSignature, kSignature + 8);
+  out.reserve(1024 + rows + rows / 8);
   PutChunk(out, "IHDR", Header(image.width, image.height, 3));
-  std::vector<std::uint8_t> plte;
-  for (const auto& entry : image.palette) plte.insert(plte.end(), entry.begin(), entry.end());
-  if (plte.empty()) plte = {0, 0, 0};
-  PutChunk(out, "PLTE", plte);
+  PutChunkFilled(out, "PLTE", [&](std::vector<std::uint8_t>& to) {
+    for (const auto& entry : image.palette) to.insert(to.end(), entry.begin(), entry.end());
+    if (image.palette.empty()) to.insert(to.end(), {0, 0, 0});
+  });
   if (image.aspectX > 0 && image.aspectY > 0) {
     // Pixels per unit along x, then along y: a unit holds fewer of the wider pixels, so a
     // pixel w wide and h tall is h per unit across and w per unit down.
@@ -162,21 +178,27 @@ std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel) {
     phys.push_back(0);  // unit unknown: an aspect ratio only
     PutChunk(out, "pHYs", phys);
   }
-  PutChunk(out, "IDAT", ImageData(image.pixels.data(), image.width, image.height, zlibLevel));
+  PutImageData(out, image.pixels, image.width, image.height, zlibLevel);
   return Finish(std::move(out));
+}
+
+std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel) {
+  return EncodePng(IndexedPixels{image.width, image.height, image.pixels.data(), image.palette,
+                                 image.aspectX, image.aspectY},
+                   zlibLevel);
 }
 
 std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel) {
   std::vector<std::uint8_t> out(kSignature, kSignature + 8);
   PutChunk(out, "IHDR", Header(image.width, image.height, 2));
-  PutChunk(out, "IDAT", ImageData(image.pixels.data(), image.width * 3, image.height, zlibLevel));
+  PutImageData(out, image.pixels.data(), image.width * 3, image.height, zlibLevel);
   return Finish(std::move(out));
 }
 
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image, int zlibLevel) {
   std::vector<std::uint8_t> out(kSignature, kSignature + 8);
   PutChunk(out, "IHDR", Header(image.width, image.height, 6));
-  PutChunk(out, "IDAT", ImageData(image.pixels.data(), image.width * 4, image.height, zlibLevel));
+  PutImageData(out, image.pixels.data(), image.width * 4, image.height, zlibLevel);
   return Finish(std::move(out));
 }
 

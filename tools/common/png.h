@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,17 @@ struct RgbaImage {
 void UnfilteredRows(const std::uint8_t* pixels, int rowBytes, int height,
                     std::vector<std::uint8_t>& raw);
 
+// An indexed picture held elsewhere: what EncodePng reads of an IndexedImage, without a copy.
+struct IndexedPixels {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* pixels = nullptr;                  // width × height palette indices
+  std::span<const std::array<std::uint8_t, 3>> palette;  // up to 256 entries
+  int aspectX = 0, aspectY = 0;                          // as in IndexedImage
+};
+
 // Encode to PNG bytes. zlibLevel: 0 (stored) to 9.
+std::vector<std::uint8_t> EncodePng(const IndexedPixels& image, int zlibLevel = 6);
 std::vector<std::uint8_t> EncodePng(const IndexedImage& image, int zlibLevel = 6);
 std::vector<std::uint8_t> EncodePng(const RgbImage& image, int zlibLevel = 6);
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image, int zlibLevel = 6);
