@@ -27,6 +27,16 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset) 
   return true;
 }
 
+// How a temporary of the kind is linked under its name: kNone for a named one.
+TemporaryFile::Link LinkOf(OutputFile::Temporary temporary) {
+  switch (temporary) {
+    case OutputFile::Temporary::kUnnamed: return TemporaryFile::Link::kByDescriptor;
+    case OutputFile::Temporary::kUnnamedThroughProc: return TemporaryFile::Link::kThroughProc;
+    case OutputFile::Temporary::kNamed: break;
+  }
+  return TemporaryFile::Link::kNone;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -43,9 +53,7 @@ bool OutputFile::Fail(const std::string& what) {
 
 OutputFile::Temporary OutputFile::TemporaryFor(const std::string& folder, Temporary wanted) {
   if (wanted == Temporary::kNamed) return wanted;
-  switch (TemporaryFile::HowToLinkUnnamed(folder, wanted == Temporary::kUnnamed
-                                                      ? TemporaryFile::Link::kByDescriptor
-                                                      : TemporaryFile::Link::kThroughProc)) {
+  switch (TemporaryFile::HowToLinkUnnamed(folder, LinkOf(wanted))) {
     case TemporaryFile::Link::kByDescriptor: return Temporary::kUnnamed;
     case TemporaryFile::Link::kThroughProc: return Temporary::kUnnamedThroughProc;
     case TemporaryFile::Link::kNone: break;
@@ -60,10 +68,7 @@ bool OutputFile::Open(const std::string& path, Temporary temporary) {
     placed_ = true;
     return true;
   }
-  const auto link = temporary == Temporary::kUnnamed ? TemporaryFile::Link::kByDescriptor
-                    : temporary == Temporary::kUnnamedThroughProc
-                        ? TemporaryFile::Link::kThroughProc
-                        : TemporaryFile::Link::kNone;
+  const TemporaryFile::Link link = LinkOf(temporary);
   if (link != TemporaryFile::Link::kNone && temporary_.CreateUnnamed(path, link, error_)) {
     // What the name stands for is looked at only if it is taken, at Commit: a look-up of a
     // free name would wait on the folder's lock for another file's link.
