@@ -116,8 +116,10 @@ using WarpRunFn = void (*)(const WarpColumns& columns, const std::uint8_t* const
 
 // Runs whose rows stand 320 bytes apart per columnWave, all of a call's that do: for each run r,
 // dest[r][j] = source[r][valueOffset[value[j]] + j] (+ its lift). The vector kernels take them
-// unit by unit, several runs at a time, so that each number's byte mask serves them all and
-// every unit's loop over its numbers runs the same length for all the runs.
+// several runs at a time, so that each number's byte mask serves them all and every unit's loop
+// over its numbers runs the same length for all the runs. Where the columnWaves are consecutive
+// they take the runs band by band: neighbouring runs with the same rowWave, whose sources stand
+// one row apart, read the same rows, and each row is loaded once for all of them.
 inline constexpr int kWarpMaxRuns = 180;
 
 struct WarpRunList {

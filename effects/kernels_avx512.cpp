@@ -80,6 +80,7 @@ struct Avx512Narrow {
   using Reg = __m256i;
   using Mask = __m256i;
   static constexpr int kBytes = 32;
+  static constexpr int kRegisters = 32;  // ymm0 to ymm31
 
   static Reg Load(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

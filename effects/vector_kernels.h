@@ -27,8 +27,10 @@
 //   LaneIota             0, 1, …, 15 in every lane
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "effects/kernels.h"
 
@@ -202,9 +204,102 @@ void WarpUnitAllRuns(const WarpColumns& columns, int unit, const WarpRunList& ru
   for (; r < runs.count; ++r) WarpUnitRuns<V, kConsecutive, 1>(columns, unit, runs, r);
 }
 
-// Units `firstUnit` to the last of every run.
+// The runs of a band of rows that share their rowWave, and so their lift: run i + 1's rows stand
+// one row above run i's. Run i's number n reads the row n − i of the band's first run, so each
+// row is loaded once for all the band's runs that read it. A band of k runs holds 2k + 4
+// registers; where V says it has 32 (V::kRegisters), bands go up to 12 runs, else up to 6.
+template <class V>
+constexpr int WarpMaxBand() {
+  if constexpr (requires { V::kRegisters; }) {
+    return V::kRegisters >= 32 ? 12 : 6;
+  } else {
+    return 6;
+  }
+}
+
+struct WarpBands {
+  int count = 0;
+  std::int16_t start[kWarpMaxRuns + 1];  // band b is runs start[b] to start[b + 1] − 1
+};
+
+inline void FindWarpBands(const WarpRunList& runs, int maxBand, WarpBands& bands) {
+  bands.count = 0;
+  for (int r = 0; r < runs.count;) {
+    bands.start[bands.count++] = static_cast<std::int16_t>(r);
+    const auto at = reinterpret_cast<std::uintptr_t>(runs.source[r]);
+    const WarpLift lift = runs.lift[r];
+    int size = 1;
+    while (size < maxBand && r + size < runs.count &&
+           reinterpret_cast<std::uintptr_t>(runs.source[r + size]) ==
+               at - static_cast<std::uintptr_t>(kConsecutiveRows * size) &&
+           runs.lift[r + size].half == lift.half && runs.lift[r + size].odd == lift.odd) {
+      ++size;
+    }
+    r += size;
+  }
+  bands.start[bands.count] = static_cast<std::int16_t>(runs.count);
+}
+
+// Units `firstUnit` on of the band of kRuns runs from `firstRun`.
+template <class V, int kRuns>
+void WarpBand(const WarpColumns& columns, int firstUnit, const WarpRunList& runs, int firstRun) {
+  using Reg = typename V::Reg;
+  const std::uint8_t* source[kRuns];
+  std::uint8_t* dest[kRuns];
+  for (int i = 0; i < kRuns; ++i) {
+    source[i] = runs.source[firstRun + i];
+    dest[i] = runs.dest[firstRun + i];
+  }
+  const WarpLift lift = runs.lift[firstRun];
+  const int units = columns.units;
+  for (int unit = firstUnit; unit < units; ++unit) {
+    const int first = columns.unitFirst[unit];
+    const int low = first + columns.valueOffset[columns.unitLow[unit]];
+    Reg rows[kRuns];  // rows[i]: the row run i reads for the number at hand
+    for (int i = 1; i < kRuns; ++i) rows[i] = V::Load(source[i] + low);
+    Reg pixels[kRuns];
+    for (int i = 0; i < kRuns; ++i) pixels[i] = V::Zero();
+    const Reg numbers = V::Load(columns.unitNumber[unit]);
+    Reg number = V::Zero();
+    const std::uint8_t* row = source[0] + low;
+    const int count = columns.unitCount[unit];
+    for (int n = 0; n < count; ++n, row += kConsecutiveRows) {
+      rows[0] = V::Load(row);
+      const typename V::Mask mask = V::Matches(numbers, number);
+      for (int i = 0; i < kRuns; ++i) pixels[i] = V::Merge(pixels[i], rows[i], mask);
+      for (int i = kRuns - 1; i > 0; --i) rows[i] = rows[i - 1];
+      number = V::Add(number, V::Splat(1));
+    }
+    if (lift.on) {
+      Reg lifts = V::Add(V::Splat(lift.half), V::Load(columns.liftHalf + first));
+      if (lift.odd != 0) lifts = V::Add(lifts, V::Load(columns.liftOdd + first));
+      for (int i = 0; i < kRuns; ++i) pixels[i] = V::Add(pixels[i], lifts);
+    }
+    for (int i = 0; i < kRuns; ++i) V::Store(dest[i] + first, pixels[i]);
+  }
+}
+
+template <class V, int... kSizes>
+constexpr auto WarpBandsBySize(std::integer_sequence<int, kSizes...>) {
+  using Fn = void (*)(const WarpColumns&, int, const WarpRunList&, int);
+  return std::array<Fn, sizeof...(kSizes)>{WarpBand<V, kSizes + 1>...};
+}
+
+// Units `firstUnit` to the last of every run. A band pays for itself over a run's units; for
+// the last unit alone (after the pieces) the runs go four at a time.
 template <class V>
 void WarpUnitsAllRuns(const WarpColumns& columns, int firstUnit, const WarpRunList& runs) {
+  if (columns.consecutive && firstUnit == 0) {
+    WarpBands bands;
+    FindWarpBands(runs, WarpMaxBand<V>(), bands);
+    static constexpr auto kBand =
+        WarpBandsBySize<V>(std::make_integer_sequence<int, WarpMaxBand<V>()>());
+    for (int b = 0; b < bands.count; ++b) {
+      const int first = bands.start[b];
+      kBand[bands.start[b + 1] - first - 1](columns, firstUnit, runs, first);
+    }
+    return;
+  }
   for (int unit = firstUnit; unit < columns.units; ++unit) {
     if (columns.consecutive) {
       WarpUnitAllRuns<V, true>(columns, unit, runs);
