@@ -240,9 +240,9 @@ inline void FindWarpBands(const WarpRunList& runs, int maxBand, WarpBands& bands
   bands.start[bands.count] = static_cast<std::int16_t>(runs.count);
 }
 
-// Units `firstUnit` on of the band of kRuns runs from `firstRun`.
+// Every unit of the band of kRuns runs from `firstRun`.
 template <class V, int kRuns>
-void WarpBand(const WarpColumns& columns, int firstUnit, const WarpRunList& runs, int firstRun) {
+void WarpBand(const WarpColumns& columns, const WarpRunList& runs, int firstRun) {
   using Reg = typename V::Reg;
   const std::uint8_t* source[kRuns];
   std::uint8_t* dest[kRuns];
@@ -252,7 +252,7 @@ void WarpBand(const WarpColumns& columns, int firstUnit, const WarpRunList& runs
   }
   const WarpLift lift = runs.lift[firstRun];
   const int units = columns.units;
-  for (int unit = firstUnit; unit < units; ++unit) {
+  for (int unit = 0; unit < units; ++unit) {
     const int first = columns.unitFirst[unit];
     const int low = first + columns.valueOffset[columns.unitLow[unit]];
     Reg rows[kRuns];  // rows[i]: the row run i reads for the number at hand
@@ -281,12 +281,12 @@ void WarpBand(const WarpColumns& columns, int firstUnit, const WarpRunList& runs
 
 template <class V, int... kSizes>
 constexpr auto WarpBandsBySize(std::integer_sequence<int, kSizes...>) {
-  using Fn = void (*)(const WarpColumns&, int, const WarpRunList&, int);
+  using Fn = void (*)(const WarpColumns&, const WarpRunList&, int);
   return std::array<Fn, sizeof...(kSizes)>{WarpBand<V, kSizes + 1>...};
 }
 
-// Units `firstUnit` to the last of every run. A band pays for itself over a run's units; for
-// the last unit alone (after the pieces) the runs go four at a time.
+// Units `firstUnit` to the last of every run. A band pays for itself over all of a run's units;
+// for the last unit alone (after the pieces) the runs go four at a time.
 template <class V>
 void WarpUnitsAllRuns(const WarpColumns& columns, int firstUnit, const WarpRunList& runs) {
   if (columns.consecutive && firstUnit == 0) {
@@ -296,7 +296,7 @@ void WarpUnitsAllRuns(const WarpColumns& columns, int firstUnit, const WarpRunLi
         WarpBandsBySize<V>(std::make_integer_sequence<int, WarpMaxBand<V>()>());
     for (int b = 0; b < bands.count; ++b) {
       const int first = bands.start[b];
-      kBand[bands.start[b + 1] - first - 1](columns, firstUnit, runs, first);
+      kBand[bands.start[b + 1] - first - 1](columns, runs, first);
     }
     return;
   }
