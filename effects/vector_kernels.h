@@ -137,12 +137,17 @@ void BlitRun(const BlitColumns& columns, const std::uint8_t* source, std::uint8_
 }
 
 // Sine warps (kernels.h), one unit of V::kBytes pixels at a time.
+// The lift of the unit from pixel `first` in a run with `lift` on (modulo 256).
+template <class V>
+typename V::Reg WarpLifts(const WarpColumns& columns, int first, WarpLift lift) {
+  const typename V::Reg lifts = V::Add(V::Splat(lift.half), V::Load(columns.liftHalf + first));
+  return lift.odd != 0 ? V::Add(lifts, V::Load(columns.liftOdd + first)) : lifts;
+}
+
 template <class V>
 typename V::Reg WarpLifted(const WarpColumns& columns, int first, typename V::Reg pixels,
                            WarpLift lift) {
-  if (!lift.on) return pixels;
-  pixels = V::Add(pixels, V::Add(V::Splat(lift.half), V::Load(columns.liftHalf + first)));
-  return lift.odd != 0 ? V::Add(pixels, V::Load(columns.liftOdd + first)) : pixels;
+  return lift.on ? V::Add(pixels, WarpLifts<V>(columns, first, lift)) : pixels;
 }
 
 template <class V>
@@ -270,9 +275,8 @@ void WarpBand(const WarpColumns& columns, const WarpRunList& runs, int firstRun)
       for (int i = kRuns - 1; i > 0; --i) rows[i] = rows[i - 1];
       number = V::Add(number, V::Splat(1));
     }
-    if (lift.on) {
-      Reg lifts = V::Add(V::Splat(lift.half), V::Load(columns.liftHalf + first));
-      if (lift.odd != 0) lifts = V::Add(lifts, V::Load(columns.liftOdd + first));
+    if (lift.on) {  // the same for all the band's runs
+      const Reg lifts = WarpLifts<V>(columns, first, lift);
       for (int i = 0; i < kRuns; ++i) pixels[i] = V::Add(pixels[i], lifts);
     }
     for (int i = 0; i < kRuns; ++i) V::Store(dest[i] + first, pixels[i]);
